@@ -1,0 +1,136 @@
+#include "console/console.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace console {
+
+namespace {
+
+Console* active = nullptr;
+
+Console& current() {
+  if (!active) throw std::logic_error("no console in use");
+  return *active;
+}
+
+}  // namespace
+
+double quantiseToTick(double seconds) {
+  return std::floor(seconds * TicksPerSecond) / TicksPerSecond;
+}
+
+Console::Console(Machine& machine) : machine_(machine) {}
+
+void Console::setTextMode80x25() {
+  machine_.start();
+  machine_.present(screen_);
+}
+
+std::string Console::readKey() {
+  machine_.readInput(keys_);
+  ringDueBells();
+  if (keys_.empty()) {
+    idle(nextTickBoundary());
+    return "";
+  }
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+bool Console::keyWaiting() {
+  machine_.readInput(keys_);
+  ringDueBells();
+  return !keys_.empty();
+}
+
+void Console::sound(double frequency, double ticks, bool bellWhenSilent) {
+  ToneQueue& tones = machine_.tones();
+  while (tones.pending(machine_.now()) >= ToneQueue::Capacity) {
+    idle(std::min(nextTickBoundary(), tones.nextChange(machine_.now())));
+  }
+  tones.push(Tone{frequency, ticks, bellWhenSilent}, machine_.now());
+  ringDueBells();
+}
+
+void Console::delaySeconds(double seconds) {
+  const double changesWanted = seconds * TicksPerSecond;
+  double tick = std::floor(machine_.now() * TicksPerSecond);
+  double changes = 0;
+  while (changes < changesWanted) {
+    idle(nextTickBoundary());
+    const double now = std::floor(machine_.now() * TicksPerSecond);
+    changes += now - tick;
+    tick = now;
+  }
+}
+
+double Console::secondsSinceMidnight() { return quantiseToTick(machine_.now()); }
+
+void Console::randomize(double seed) {
+  const auto bits = std::bit_cast<std::uint64_t>(seed);
+  std::seed_seq sequence{static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32)};
+  random_.seed(sequence);
+}
+
+double Console::random() {
+  // 53 random bits scaled by 2^-53: never 1.0, unlike generate_canonical on some libraries.
+  return static_cast<double>(random_() >> 11) * 0x1.0p-53;
+}
+
+void Console::endProgram() {
+  ToneQueue& tones = machine_.tones();
+  while (tones.pending(machine_.now()) > 0) {
+    idle(std::min(nextTickBoundary(), tones.nextChange(machine_.now())));
+  }
+  machine_.finish();
+}
+
+void Console::idle(double deadline) {
+  machine_.present(screen_);
+  machine_.waitForInput(deadline);
+  machine_.readInput(keys_);
+  ringDueBells();
+}
+
+void Console::ringDueBells() {
+  for (int bells = machine_.tones().takeBells(machine_.now()); bells > 0; --bells) {
+    machine_.ringBell();
+  }
+}
+
+double Console::nextTickBoundary() {
+  // A hair past the boundary, so that the clock read after the wait is in the new tick even
+  // where the multiplication rounds a time that lies on a boundary down into the old one.
+  const double now = machine_.now();
+  double next = (std::floor(now * TicksPerSecond) + 1) / TicksPerSecond;
+  if (next - now < 1e-6) next += 1 / TicksPerSecond;
+  return next + 1e-7;
+}
+
+UseConsole::UseConsole(Console& console) : previous_(active) { active = &console; }
+UseConsole::~UseConsole() { active = previous_; }
+
+void setTextMode80x25() { current().setTextMode80x25(); }
+void setColor(int fg, int bg) { current().screen().setColor(fg, bg); }
+void clearScreen() { current().screen().clear(); }
+void locate(int row, int column, bool cursorVisible) {
+  current().screen().locate(row, column, cursorVisible);
+}
+void print(std::string_view text) { current().screen().print(text); }
+void newLine() { current().screen().newLine(); }
+void printNumber3(double value) { current().screen().print(formatNumber3(value)); }
+std::string readKey() { return current().readKey(); }
+bool keyWaiting() { return current().keyWaiting(); }
+void sound(double frequency, double ticks, bool bellWhenSilent) {
+  current().sound(frequency, ticks, bellWhenSilent);
+}
+void delaySeconds(double seconds) { current().delaySeconds(seconds); }
+double secondsSinceMidnight() { return current().secondsSinceMidnight(); }
+void randomize(double seed) { current().randomize(seed); }
+double random() { return current().random(); }
+void endProgram() { current().endProgram(); }
+
+}  // namespace console

@@ -1,0 +1,369 @@
+#include "console/terminal.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "console/cp437.h"
+
+namespace console {
+
+namespace {
+
+// Signal handlers only record; the console acts at its next wait.
+volatile sig_atomic_t pendingSignal = 0;
+volatile sig_atomic_t pendingResize = 0;
+
+extern "C" void recordSignal(int signal) { pendingSignal = signal; }
+extern "C" void recordResize(int) { pendingResize = 1; }
+
+constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// PC colour numbers (bit 0 blue, bit 1 green, bit 2 red) to curses' ANSI order.
+constexpr short ansiOf[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// The PC text-mode palette in the xterm 256-colour cube and grey ramp, so that brown is
+// brown and the user's own palette is left alone.
+constexpr short classic256[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+                                  240, 63, 83, 87, 203, 207, 227, 231};
+
+double timeOfDayNow() {
+  timespec real{};
+  clock_gettime(CLOCK_REALTIME, &real);
+  tm local{};
+  localtime_r(&real.tv_sec, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + real.tv_nsec / 1e9;
+}
+
+bool capabilityPresent(const char* value) {
+  return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
+}
+
+std::string terminfoString(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  return capabilityPresent(value) ? std::string(value) : std::string();
+}
+
+void writeToTerminal(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+TerminalMachine::TerminalMachine()
+    : tones_(std::make_unique<SilentToneQueue>()),
+      startInstant_(std::chrono::steady_clock::now()),
+      startSeconds_(timeOfDayNow()) {}
+
+TerminalMachine::~TerminalMachine() { finish(); }
+
+double TerminalMachine::now() {
+  const std::chrono::duration<double> since = std::chrono::steady_clock::now() - startInstant_;
+  return startSeconds_ + since.count();
+}
+
+void TerminalMachine::start() {
+  if (started_) return;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    throw ConsoleError("needs a terminal: standard input and output must both be a terminal");
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    throw ConsoleError("TERM is not set, so the kind of terminal is unknown");
+  }
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+    throw ConsoleError(std::string("unknown terminal type '") + term + "' (TERM)");
+  }
+  const bool canPlace = capabilityPresent(tigetstr(const_cast<char*>("cup")));
+  const int rowsAtStart = tigetnum(const_cast<char*>("lines"));
+  (void)rowsAtStart;
+  if (!canPlace) {
+    throw ConsoleError(std::string("the terminal '") + term + "' cannot place the cursor");
+  }
+
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  if (const char* delay = std::getenv("ESCDELAY")) {
+    const int ms = std::atoi(delay);
+    if (ms > 0) escapeDelay_ = ms / 1000.0;
+  }
+
+  haveOriginalModes_ = tcgetattr(STDIN_FILENO, &originalModes_) == 0;
+  if (newterm(nullptr, stdout, stdin) == nullptr) {
+    throw ConsoleError(std::string("cannot open the terminal '") + term + "'");
+  }
+  started_ = true;
+  finished_ = false;
+
+  getmaxyx(stdscr, originalRows_, originalColumns_);
+  configureTerminalModes();
+  configureColours();
+  loadKeySequences();
+
+  struct sigaction action {};
+  action.sa_handler = recordSignal;
+  sigemptyset(&action.sa_mask);
+  for (int s : endingSignals) sigaction(s, &action, nullptr);
+  action.sa_handler = recordResize;
+  sigaction(SIGWINCH, &action, nullptr);
+
+  originalCursor_ = curs_set(0);
+
+  if (originalRows_ < Rows || originalColumns_ < Columns) {
+    // The standard window-size request; terminals that do not honour it ignore it.
+    writeToTerminal("\x1b[8;" + std::to_string(Rows) + ";" + std::to_string(Columns) + "t");
+    askedForSize_ = true;
+  }
+  repaintAll();
+}
+
+void TerminalMachine::configureTerminalModes() {
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);  // Keys are decoded by the console itself, from the raw bytes.
+  typeahead(-1);
+  meta(stdscr, TRUE);
+
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+    // Ctrl+C and Ctrl+Z keep their signals; flow control and the other special characters
+    // go, so Ctrl+S, Ctrl+Q, Ctrl+V, Ctrl+O and Ctrl+Y reach the program as keys.
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
+    modes.c_lflag &= ~static_cast<tcflag_t>(IEXTEN | ICANON | ECHO);
+    modes.c_lflag |= ISIG;
+#ifdef VDSUSP
+    modes.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+    modes.c_cc[VLNEXT] = _POSIX_VDISABLE;
+    modes.c_cc[VDISCARD] = _POSIX_VDISABLE;
+    modes.c_cc[VSTART] = _POSIX_VDISABLE;
+    modes.c_cc[VSTOP] = _POSIX_VDISABLE;
+    modes.c_cc[VMIN] = 0;
+    modes.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  }
+  def_prog_mode();  // So that a resume after Ctrl+Z brings back these modes, not curses' own.
+}
+
+void TerminalMachine::configureColours() {
+  if (!has_colors()) {
+    colours_ = 0;
+    return;
+  }
+  start_color();
+  colours_ = COLORS >= 256 && COLOR_PAIRS >= 128 ? 256 : COLORS >= 16 && COLOR_PAIRS >= 128 ? 16 : 8;
+  const int foregrounds = colours_ == 8 ? 8 : 16;
+  // Pair 0 is black on black; it cannot be set by init_pair.
+  assume_default_colors(colours_ == 256 ? classic256[0] : COLOR_BLACK,
+                        colours_ == 256 ? classic256[0] : COLOR_BLACK);
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < foregrounds; ++fg) {
+      const int pair = fg + foregrounds * bg;
+      if (pair == 0) continue;
+      short f, b;
+      if (colours_ == 256) {
+        f = classic256[fg];
+        b = classic256[bg];
+      } else {
+        f = static_cast<short>(ansiOf[fg & 7] + (fg & 8));
+        b = ansiOf[bg];
+      }
+      init_pair(static_cast<short>(pair), f, b);
+    }
+  }
+}
+
+void TerminalMachine::loadKeySequences() {
+  struct Capability {
+    const char* name;
+    std::string key;
+  };
+  const Capability capabilities[] = {
+      {"kcuu1", extendedKey(scan::up)},       {"kcud1", extendedKey(scan::down)},
+      {"kcub1", extendedKey(scan::left)},     {"kcuf1", extendedKey(scan::right)},
+      {"khome", extendedKey(scan::home)},     {"kend", extendedKey(scan::end)},
+      {"kpp", extendedKey(scan::pageUp)},     {"knp", extendedKey(scan::pageDown)},
+      {"kich1", extendedKey(scan::insert)},   {"kdch1", extendedKey(scan::del)},
+      {"kcbt", extendedKey(scan::shiftTab)},  {"kent", std::string(1, '\r')},
+      {"kLFT5", extendedKey(scan::ctrlLeft)}, {"kRIT5", extendedKey(scan::ctrlRight)},
+      {"kUP5", extendedKey(scan::ctrlUp)},    {"kDN5", extendedKey(scan::ctrlDown)},
+      {"kHOM5", extendedKey(scan::ctrlHome)}, {"kEND5", extendedKey(scan::ctrlEnd)},
+      {"kPRV5", extendedKey(scan::ctrlPageUp)}, {"kNXT5", extendedKey(scan::ctrlPageDown)},
+      {"kLFT3", extendedKey(scan::altLeft)},  {"kRIT3", extendedKey(scan::altRight)},
+      {"kUP3", extendedKey(scan::altUp)},     {"kDN3", extendedKey(scan::altDown)},
+  };
+  std::vector<KeySequence> sequences;
+  for (const Capability& c : capabilities) {
+    std::string bytes = terminfoString(c.name);
+    // Only escape sequences: a terminal whose Home key is a control character would
+    // otherwise take that character away from the keyboard.
+    if (bytes.size() > 1 && bytes[0] == '\x1b') sequences.push_back({bytes, c.key});
+  }
+  for (int n = 0; n < 10; ++n) {
+    const std::string name = "kf" + std::to_string(n + 1);
+    std::string bytes = terminfoString(name.c_str());
+    if (bytes.size() > 1 && bytes[0] == '\x1b') {
+      sequences.push_back({bytes, extendedKey(static_cast<unsigned char>(scan::f1 + n))});
+    }
+  }
+  for (KeySequence& common : commonSequences()) sequences.push_back(std::move(common));
+  decoder_ = KeyDecoder(std::move(sequences),
+                        utf8_ ? InputEncoding::utf8 : InputEncoding::singleByte);
+}
+
+void TerminalMachine::actOnSignals() {
+  const int signal = pendingSignal;
+  if (signal == 0) return;
+  // Ends as the end of the program does, but without playing what is still queued.
+  finish();
+  std::_Exit(128 + signal);
+}
+
+void TerminalMachine::readInput(std::deque<std::string>& keys) {
+  actOnSignals();
+  if (!started_) return;
+  char bytes[512];
+  bool any = false;
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n > 0) {
+      decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+      any = true;
+      if (static_cast<std::size_t>(n) < sizeof bytes) break;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  const double t = now();
+  if (any) lastInputAt_ = t;
+  const bool idle = decoder_.hasPartial() && t - lastInputAt_ >= escapeDelay_;
+  for (std::string& key : decoder_.take(idle)) keys.push_back(std::move(key));
+}
+
+void TerminalMachine::waitForInput(double deadline) {
+  actOnSignals();
+  if (decoder_.hasPartial()) deadline = std::min(deadline, lastInputAt_ + escapeDelay_);
+  const double seconds = deadline - now();
+  if (seconds <= 0) return;
+  timespec timeout{};
+  timeout.tv_sec = static_cast<time_t>(seconds);
+  timeout.tv_nsec = static_cast<long>((seconds - std::floor(seconds)) * 1e9);
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  const int ready = ppoll(&input, 1, &timeout, nullptr);
+  if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    // The terminal has gone away: end as on a hang-up.
+    pendingSignal = SIGHUP;
+  }
+  actOnSignals();
+}
+
+int TerminalMachine::colourPairOf(std::uint8_t attr) const {
+  const int foregrounds = colours_ == 8 ? 8 : 16;
+  const int fg = colours_ == 8 ? foregroundOf(attr) & 7 : foregroundOf(attr);
+  return fg + foregrounds * backgroundOf(attr);
+}
+
+unsigned long TerminalMachine::attributesOf(std::uint8_t attr) const {
+  unsigned long attributes = 0;
+  if (blinks(attr)) attributes |= A_BLINK;
+  if (colours_ == 0) {
+    // Without colour, light backgrounds (the answer field, the verdict) show in reverse.
+    if (backgroundOf(attr) >= 6 || backgroundOf(attr) == 3) attributes |= A_REVERSE;
+    if (foregroundOf(attr) >= 8) attributes |= A_BOLD;
+  } else if (colours_ == 8 && foregroundOf(attr) >= 8) {
+    attributes |= A_BOLD;
+  }
+  return attributes;
+}
+
+void TerminalMachine::drawCell(int row, int column, const Cell& cell) {
+  wchar_t text[2] = {static_cast<wchar_t>(codePointOf(cell.ch)), L'\0'};
+  if (!utf8_ && (cell.ch < 0x20 || cell.ch >= 0x7F)) text[0] = L'?';
+  cchar_t glyph{};
+  setcchar(&glyph, text, static_cast<attr_t>(attributesOf(cell.attr)),
+           static_cast<short>(colours_ ? colourPairOf(cell.attr) : 0), nullptr);
+  mvadd_wch(row - 1, column - 1, &glyph);
+}
+
+void TerminalMachine::repaintAll() {
+  shownVersion_ = ~std::uint64_t{0};
+  presentedOnce_ = false;
+  clearok(curscr, TRUE);
+}
+
+void TerminalMachine::present(const Screen& screen) {
+  actOnSignals();
+  if (!started_ || finished_) return;
+  if (pendingResize) {
+    pendingResize = 0;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      resizeterm(size.ws_row, size.ws_col);
+    }
+    erase();
+    repaintAll();
+  }
+  if (presentedOnce_ && screen.version() == shownVersion_) return;
+  int maxRows = 0, maxColumns = 0;
+  getmaxyx(stdscr, maxRows, maxColumns);
+  for (int row = 1; row <= Rows && row <= maxRows; ++row) {
+    for (int column = 1; column <= Columns && column <= maxColumns; ++column) {
+      const Cell& cell = screen.at(row, column);
+      Cell& shown = shown_[row - 1][column - 1];
+      if (presentedOnce_ && shown == cell) continue;
+      shown = cell;
+      drawCell(row, column, cell);
+    }
+  }
+  presentedOnce_ = true;
+  shownVersion_ = screen.version();
+  const int cursor = screen.cursorVisible() ? 1 : 0;
+  const int row = std::min(screen.cursorRow(), maxRows);
+  const int column = std::min(screen.cursorColumn(), std::min(Columns, maxColumns));
+  move(row - 1, column - 1);
+  if (cursor != shownCursor_) {
+    curs_set(cursor);
+    shownCursor_ = cursor;
+  }
+  refresh();
+}
+
+void TerminalMachine::ringBell() {
+  if (started_ && !finished_) beep();
+}
+
+void TerminalMachine::finish() {
+  if (!started_ || finished_) return;
+  finished_ = true;
+  curs_set(originalCursor_ >= 0 ? originalCursor_ : 1);
+  endwin();
+  if (askedForSize_) {
+    writeToTerminal("\x1b[8;" + std::to_string(originalRows_) + ";" +
+                    std::to_string(originalColumns_) + "t");
+  }
+  if (haveOriginalModes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes_);
+}
+
+}  // namespace console

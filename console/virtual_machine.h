@@ -1,0 +1,88 @@
+// A machine for tests: a scripted keyboard, a clock that moves only while the program
+// waits, and a log of every tone, so whole games run in milliseconds.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+namespace console {
+
+// Thrown when the program waits past the test's time limit (a test that would hang).
+class VirtualTimeLimit : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class VirtualMachine : public Machine {
+ public:
+  // `startSeconds`: the time of day at which the run begins.
+  explicit VirtualMachine(double startSeconds = 10 * 3600.0);
+
+  // Scripted keys arrive at the given clock time (or now, when that has passed).
+  void pressKey(std::string key, double at);
+  void pressKey(std::string key) { pressKey(std::move(key), clock_); }
+  // Each byte of `keys` as one ordinary key.
+  void type(std::string_view keys, double at);
+  void type(std::string_view keys) { type(keys, clock_); }
+  // Keys scripted and not yet read by the program.
+  int keysPending() const { return static_cast<int>(script_.size()); }
+
+  // Called whenever the program is about to sleep, before the clock moves; it may read
+  // the screen and press keys, which then arrive at once.
+  void onWait(std::function<void()> hook) { hook_ = std::move(hook); }
+  // The program may not wait beyond this clock time; past it, waiting throws.
+  void setTimeLimit(double seconds) { limit_ = seconds; }
+
+  double clock() const { return clock_; }
+  const std::vector<ScheduledTone>& toneLog() const { return toneLog_; }
+  int bellsRung() const { return bells_; }
+  bool started() const { return started_; }
+  bool finished() const { return finished_; }
+  int presents() const { return presents_; }
+
+  void start() override { started_ = true; }
+  double now() override { return clock_; }
+  void readInput(std::deque<std::string>& keys) override;
+  void waitForInput(double deadline) override;
+  void present(const Screen&) override { ++presents_; }
+  void ringBell() override { ++bells_; }
+  ToneQueue& tones() override { return tones_; }
+  void finish() override { finished_ = true; }
+
+ private:
+  struct ScriptedKey {
+    double at;
+    std::string key;
+  };
+
+  double clock_;
+  double limit_;
+  std::vector<ScriptedKey> script_;  // Invariant: sorted by arrival time.
+  std::function<void()> hook_;
+  std::vector<ScheduledTone> toneLog_;
+  SilentToneQueue tones_{&toneLog_};
+  int bells_ = 0;
+  int presents_ = 0;
+  bool started_ = false;
+  bool finished_ = false;
+};
+
+// A console on a virtual machine, in use for the guard's lifetime.
+struct VirtualConsole {
+  explicit VirtualConsole(double startSeconds = 10 * 3600.0) : machine(startSeconds) {}
+  VirtualMachine machine;
+  Console console{machine};
+  UseConsole use{console};
+
+  Screen& screen() { return console.screen(); }
+};
+
+// Key strings for tests: one byte, or byte 0 and a scan code.
+inline std::string key(char c) { return std::string(1, c); }
+
+}  // namespace console

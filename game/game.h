@@ -1,0 +1,32 @@
+// The word game: one game of fifty words on its own screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace game {
+
+inline constexpr int WordsPerGame = 50;
+inline constexpr int AnswerSeconds = 45;
+inline constexpr int PauseSeconds = 3;
+
+// The running answer, lent to the answer field for one call: the seconds left, and the
+// text being edited.
+extern std::int16_t SecondsLeft;
+extern std::string AnswerText;
+
+// Plays one game; returns after Esc at the closing prompt or at once after Esc in a word.
+void PlayGame();
+// Blanks what one word leaves: the German word, the answer, the right answer, the verdict.
+void ClearFeedback();
+// The fixed frame of the game screen, on a cleared screen.
+void DrawGameScreen();
+
+// The answer field: colours 0 on 7, no optional exit keys.
+void AnswerField(std::string& FieldText, int FieldRow, int FieldColumn, int FieldLength,
+                 std::int16_t& ExitKey);
+// A timed one-line editor; see answer_field.cpp for the key table and the countdown.
+void EditField(int FieldRow, int FieldColumn, int FieldLength, std::string& FieldText,
+               std::int16_t& ExitKey, std::uint16_t ExitKeyMask);
+
+}  // namespace game
