@@ -17,7 +17,7 @@ test: setup build
 	@ctest --preset default
 
 bench: setup build
-	@build/kavor_bench
+	@build/kavor_bench build/kavor
 
 clean:
 	rm -rf build build-sanitize

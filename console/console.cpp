@@ -67,7 +67,9 @@ void Console::delaySeconds(double seconds) {
   }
 }
 
-double Console::secondsSinceMidnight() { return quantiseToTick(machine_.now()); }
+double Console::secondsSinceMidnight() {
+  return quantiseToTick(machine_.now());
+}
 
 void Console::randomize(double seed) {
   const auto bits = std::bit_cast<std::uint64_t>(seed);
@@ -110,27 +112,57 @@ double Console::nextTickBoundary() {
   return next + 1e-7;
 }
 
-UseConsole::UseConsole(Console& console) : previous_(active) { active = &console; }
-UseConsole::~UseConsole() { active = previous_; }
+UseConsole::UseConsole(Console& console) : previous_(active) {
+  active = &console;
+}
+UseConsole::~UseConsole() {
+  active = previous_;
+}
 
-void setTextMode80x25() { current().setTextMode80x25(); }
-void setColor(int fg, int bg) { current().screen().setColor(fg, bg); }
-void clearScreen() { current().screen().clear(); }
+void setTextMode80x25() {
+  current().setTextMode80x25();
+}
+void setColor(int fg, int bg) {
+  current().screen().setColor(fg, bg);
+}
+void clearScreen() {
+  current().screen().clear();
+}
 void locate(int row, int column, bool cursorVisible) {
   current().screen().locate(row, column, cursorVisible);
 }
-void print(std::string_view text) { current().screen().print(text); }
-void newLine() { current().screen().newLine(); }
-void printNumber3(double value) { current().screen().print(formatNumber3(value)); }
-std::string readKey() { return current().readKey(); }
-bool keyWaiting() { return current().keyWaiting(); }
+void print(std::string_view text) {
+  current().screen().print(text);
+}
+void newLine() {
+  current().screen().newLine();
+}
+void printNumber3(double value) {
+  current().screen().print(formatNumber3(value));
+}
+std::string readKey() {
+  return current().readKey();
+}
+bool keyWaiting() {
+  return current().keyWaiting();
+}
 void sound(double frequency, double ticks, bool bellWhenSilent) {
   current().sound(frequency, ticks, bellWhenSilent);
 }
-void delaySeconds(double seconds) { current().delaySeconds(seconds); }
-double secondsSinceMidnight() { return current().secondsSinceMidnight(); }
-void randomize(double seed) { current().randomize(seed); }
-double random() { return current().random(); }
-void endProgram() { current().endProgram(); }
+void delaySeconds(double seconds) {
+  current().delaySeconds(seconds);
+}
+double secondsSinceMidnight() {
+  return current().secondsSinceMidnight();
+}
+void randomize(double seed) {
+  current().randomize(seed);
+}
+double random() {
+  return current().random();
+}
+void endProgram() {
+  current().endProgram();
+}
 
 }  // namespace console

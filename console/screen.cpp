@@ -6,9 +6,13 @@
 
 namespace console {
 
-Screen::Screen() { clear(); }
+Screen::Screen() {
+  clear();
+}
 
-void Screen::setColor(int fg, int bg) { attr_ = attributeOf(fg, bg); }
+void Screen::setColor(int fg, int bg) {
+  attr_ = attributeOf(fg, bg);
+}
 
 void Screen::clear() {
   for (auto& row : cells_) row.fill(Cell{' ', attr_});

@@ -22,9 +22,15 @@ struct Cell {
 constexpr std::uint8_t attributeOf(int fg, int bg) {
   return static_cast<std::uint8_t>((fg & 0x0F) | ((bg & 0x07) << 4) | ((fg & 0x10) << 3));
 }
-constexpr int foregroundOf(std::uint8_t attr) { return attr & 0x0F; }
-constexpr int backgroundOf(std::uint8_t attr) { return (attr >> 4) & 0x07; }
-constexpr bool blinks(std::uint8_t attr) { return (attr & 0x80) != 0; }
+constexpr int foregroundOf(std::uint8_t attr) {
+  return attr & 0x0F;
+}
+constexpr int backgroundOf(std::uint8_t attr) {
+  return (attr >> 4) & 0x07;
+}
+constexpr bool blinks(std::uint8_t attr) {
+  return (attr & 0x80) != 0;
+}
 
 class Screen {
  public:

@@ -17,6 +17,7 @@
 #include <ctime>
 
 #include "console/cp437.h"
+#include "console/speaker.h"
 
 namespace console {
 
@@ -26,19 +27,119 @@ namespace {
 volatile sig_atomic_t pendingSignal = 0;
 volatile sig_atomic_t pendingResize = 0;
 
-extern "C" void recordSignal(int signal) { pendingSignal = signal; }
-extern "C" void recordResize(int) { pendingResize = 1; }
+extern "C" void recordSignal(int signal) {
+  pendingSignal = signal;
+}
+extern "C" void recordResize(int) {
+  pendingResize = 1;
+}
+
+// What a crash needs to give the terminal back, prepared while the program is well:
+// a handler of a fatal signal may only write bytes and set modes.
+char emergencyReset[256];
+std::size_t emergencyResetLength = 0;
+termios emergencyModes{};
+volatile sig_atomic_t emergencyArmed = 0;
+
+extern "C" void restoreAndDie(int signal) {
+  if (emergencyArmed) {
+    emergencyArmed = 0;
+    [[maybe_unused]] ssize_t ignored = ::write(STDOUT_FILENO, emergencyReset, emergencyResetLength);
+    tcsetattr(STDIN_FILENO, TCSANOW, &emergencyModes);
+  }
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+constexpr int fatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // PC colour numbers (bit 0 blue, bit 1 green, bit 2 red) to curses' ANSI order.
-constexpr short ansiOf[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short ansiOf[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // The PC text-mode palette in the xterm 256-colour cube and grey ramp, so that brown is
 // brown and the user's own palette is left alone.
-constexpr short classic256[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+constexpr short classic256[16] = {16,  19, 34, 37, 124, 127, 130, 248,
                                   240, 63, 83, 87, 203, 207, 227, 231};
+
+// Where the locale cannot show the code page's glyphs: the terminal's line-drawing set
+// for lines and shades, and the nearest plain letter for the rest.
+chtype fallbackOf(std::uint8_t byte) {
+  switch (byte) {
+    case 0xC4:
+    case 0xCD:
+      return ACS_HLINE;
+    case 0xB3:
+    case 0xBA:
+      return ACS_VLINE;
+    case 0xDA:
+    case 0xC9:
+    case 0xD5:
+    case 0xD6:
+      return ACS_ULCORNER;
+    case 0xBF:
+    case 0xBB:
+    case 0xB7:
+    case 0xB8:
+      return ACS_URCORNER;
+    case 0xC0:
+    case 0xC8:
+    case 0xD3:
+    case 0xD4:
+      return ACS_LLCORNER;
+    case 0xD9:
+    case 0xBC:
+    case 0xBD:
+    case 0xBE:
+      return ACS_LRCORNER;
+    case 0xC3:
+    case 0xC7:
+    case 0xCC:
+    case 0xC6:
+      return ACS_LTEE;
+    case 0xB4:
+    case 0xB6:
+    case 0xB9:
+    case 0xB5:
+      return ACS_RTEE;
+    case 0xC2:
+    case 0xCB:
+    case 0xD1:
+    case 0xD2:
+      return ACS_TTEE;
+    case 0xC1:
+    case 0xCA:
+    case 0xCF:
+    case 0xD0:
+      return ACS_BTEE;
+    case 0xC5:
+    case 0xCE:
+    case 0xD8:
+    case 0xD7:
+      return ACS_PLUS;
+    case 0xB0:
+    case 0xB1:
+    case 0xB2:
+      return ACS_CKBOARD;
+    case 0xDB:
+    case 0xDC:
+    case 0xDD:
+    case 0xDE:
+    case 0xDF:
+      return ACS_BLOCK;
+    default:
+      break;
+  }
+  if (byte >= 0x20 && byte < 0x7F) return byte;
+  static constexpr char letters[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--%%!<>";
+  if (byte >= 0x80 && byte - 0x80 < static_cast<int>(sizeof letters) - 1) {
+    return static_cast<unsigned char>(letters[byte - 0x80]);
+  }
+  if (byte == 0xE1) return 's';
+  return byte == 0 || byte == 0xFF ? ' ' : '?';
+}
 
 double timeOfDayNow() {
   timespec real{};
@@ -74,7 +175,9 @@ TerminalMachine::TerminalMachine()
       startInstant_(std::chrono::steady_clock::now()),
       startSeconds_(timeOfDayNow()) {}
 
-TerminalMachine::~TerminalMachine() { finish(); }
+TerminalMachine::~TerminalMachine() {
+  finish();
+}
 
 double TerminalMachine::now() {
   const std::chrono::duration<double> since = std::chrono::steady_clock::now() - startInstant_;
@@ -125,8 +228,19 @@ void TerminalMachine::start() {
   for (int s : endingSignals) sigaction(s, &action, nullptr);
   action.sa_handler = recordResize;
   sigaction(SIGWINCH, &action, nullptr);
+  armEmergencyReset();
 
   originalCursor_ = curs_set(0);
+
+  // Sound libraries report on stderr while they probe devices; on the terminal that would
+  // tear the screen, so stderr stays off it until the screen is given back.
+  if (isatty(STDERR_FILENO)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    savedStderr_ = null >= 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
+    if (savedStderr_ >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  tones_ = openSpeaker();
 
   if (originalRows_ < Rows || originalColumns_ < Columns) {
     // The standard window-size request; terminals that do not honour it ignore it.
@@ -134,6 +248,24 @@ void TerminalMachine::start() {
     askedForSize_ = true;
   }
   repaintAll();
+}
+
+void TerminalMachine::armEmergencyReset() {
+  std::string reset;
+  for (const char* name : {"sgr0", "cnorm", "rmcup"}) reset += terminfoString(name);
+  if (askedForSize_ || originalRows_ < Rows || originalColumns_ < Columns) {
+    reset +=
+        "\x1b[8;" + std::to_string(originalRows_) + ";" + std::to_string(originalColumns_) + "t";
+  }
+  emergencyResetLength = std::min(reset.size(), sizeof emergencyReset);
+  std::memcpy(emergencyReset, reset.data(), emergencyResetLength);
+  if (haveOriginalModes_) emergencyModes = originalModes_;
+  emergencyArmed = 1;
+  struct sigaction action {};
+  action.sa_handler = restoreAndDie;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  for (int s : fatalSignals) sigaction(s, &action, nullptr);
 }
 
 void TerminalMachine::configureTerminalModes() {
@@ -172,7 +304,9 @@ void TerminalMachine::configureColours() {
     return;
   }
   start_color();
-  colours_ = COLORS >= 256 && COLOR_PAIRS >= 128 ? 256 : COLORS >= 16 && COLOR_PAIRS >= 128 ? 16 : 8;
+  colours_ = COLORS >= 256 && COLOR_PAIRS >= 128  ? 256
+             : COLORS >= 16 && COLOR_PAIRS >= 128 ? 16
+                                                  : 8;
   const int foregrounds = colours_ == 8 ? 8 : 16;
   // Pair 0 is black on black; it cannot be set by init_pair.
   assume_default_colors(colours_ == 256 ? classic256[0] : COLOR_BLACK,
@@ -200,18 +334,18 @@ void TerminalMachine::loadKeySequences() {
     std::string key;
   };
   const Capability capabilities[] = {
-      {"kcuu1", extendedKey(scan::up)},       {"kcud1", extendedKey(scan::down)},
-      {"kcub1", extendedKey(scan::left)},     {"kcuf1", extendedKey(scan::right)},
-      {"khome", extendedKey(scan::home)},     {"kend", extendedKey(scan::end)},
-      {"kpp", extendedKey(scan::pageUp)},     {"knp", extendedKey(scan::pageDown)},
-      {"kich1", extendedKey(scan::insert)},   {"kdch1", extendedKey(scan::del)},
-      {"kcbt", extendedKey(scan::shiftTab)},  {"kent", std::string(1, '\r')},
-      {"kLFT5", extendedKey(scan::ctrlLeft)}, {"kRIT5", extendedKey(scan::ctrlRight)},
-      {"kUP5", extendedKey(scan::ctrlUp)},    {"kDN5", extendedKey(scan::ctrlDown)},
-      {"kHOM5", extendedKey(scan::ctrlHome)}, {"kEND5", extendedKey(scan::ctrlEnd)},
+      {"kcuu1", extendedKey(scan::up)},         {"kcud1", extendedKey(scan::down)},
+      {"kcub1", extendedKey(scan::left)},       {"kcuf1", extendedKey(scan::right)},
+      {"khome", extendedKey(scan::home)},       {"kend", extendedKey(scan::end)},
+      {"kpp", extendedKey(scan::pageUp)},       {"knp", extendedKey(scan::pageDown)},
+      {"kich1", extendedKey(scan::insert)},     {"kdch1", extendedKey(scan::del)},
+      {"kcbt", extendedKey(scan::shiftTab)},    {"kent", std::string(1, '\r')},
+      {"kLFT5", extendedKey(scan::ctrlLeft)},   {"kRIT5", extendedKey(scan::ctrlRight)},
+      {"kUP5", extendedKey(scan::ctrlUp)},      {"kDN5", extendedKey(scan::ctrlDown)},
+      {"kHOM5", extendedKey(scan::ctrlHome)},   {"kEND5", extendedKey(scan::ctrlEnd)},
       {"kPRV5", extendedKey(scan::ctrlPageUp)}, {"kNXT5", extendedKey(scan::ctrlPageDown)},
-      {"kLFT3", extendedKey(scan::altLeft)},  {"kRIT3", extendedKey(scan::altRight)},
-      {"kUP3", extendedKey(scan::altUp)},     {"kDN3", extendedKey(scan::altDown)},
+      {"kLFT3", extendedKey(scan::altLeft)},    {"kRIT3", extendedKey(scan::altRight)},
+      {"kUP3", extendedKey(scan::altUp)},       {"kDN3", extendedKey(scan::altDown)},
   };
   std::vector<KeySequence> sequences;
   for (const Capability& c : capabilities) {
@@ -228,8 +362,8 @@ void TerminalMachine::loadKeySequences() {
     }
   }
   for (KeySequence& common : commonSequences()) sequences.push_back(std::move(common));
-  decoder_ = KeyDecoder(std::move(sequences),
-                        utf8_ ? InputEncoding::utf8 : InputEncoding::singleByte);
+  decoder_ =
+      KeyDecoder(std::move(sequences), utf8_ ? InputEncoding::utf8 : InputEncoding::singleByte);
 }
 
 void TerminalMachine::actOnSignals() {
@@ -299,11 +433,15 @@ unsigned long TerminalMachine::attributesOf(std::uint8_t attr) const {
 }
 
 void TerminalMachine::drawCell(int row, int column, const Cell& cell) {
+  const auto pair = static_cast<short>(colours_ ? colourPairOf(cell.attr) : 0);
+  if (!utf8_) {
+    mvaddch(row - 1, column - 1,
+            fallbackOf(cell.ch) | static_cast<chtype>(attributesOf(cell.attr)) | COLOR_PAIR(pair));
+    return;
+  }
   wchar_t text[2] = {static_cast<wchar_t>(codePointOf(cell.ch)), L'\0'};
-  if (!utf8_ && (cell.ch < 0x20 || cell.ch >= 0x7F)) text[0] = L'?';
   cchar_t glyph{};
-  setcchar(&glyph, text, static_cast<attr_t>(attributesOf(cell.attr)),
-           static_cast<short>(colours_ ? colourPairOf(cell.attr) : 0), nullptr);
+  setcchar(&glyph, text, static_cast<attr_t>(attributesOf(cell.attr)), pair, nullptr);
   mvadd_wch(row - 1, column - 1, &glyph);
 }
 
@@ -328,8 +466,17 @@ void TerminalMachine::present(const Screen& screen) {
   if (presentedOnce_ && screen.version() == shownVersion_) return;
   int maxRows = 0, maxColumns = 0;
   getmaxyx(stdscr, maxRows, maxColumns);
-  for (int row = 1; row <= Rows && row <= maxRows; ++row) {
-    for (int column = 1; column <= Columns && column <= maxColumns; ++column) {
+  if (maxRows < Rows || maxColumns < Columns) {
+    showTooSmallNotice(maxRows, maxColumns);
+    return;
+  }
+  if (tooSmall_) {
+    tooSmall_ = false;
+    erase();
+    presentedOnce_ = false;
+  }
+  for (int row = 1; row <= Rows; ++row) {
+    for (int column = 1; column <= Columns; ++column) {
       const Cell& cell = screen.at(row, column);
       Cell& shown = shown_[row - 1][column - 1];
       if (presentedOnce_ && shown == cell) continue;
@@ -340,12 +487,29 @@ void TerminalMachine::present(const Screen& screen) {
   presentedOnce_ = true;
   shownVersion_ = screen.version();
   const int cursor = screen.cursorVisible() ? 1 : 0;
-  const int row = std::min(screen.cursorRow(), maxRows);
-  const int column = std::min(screen.cursorColumn(), std::min(Columns, maxColumns));
-  move(row - 1, column - 1);
+  move(screen.cursorRow() - 1, std::min(screen.cursorColumn(), Columns) - 1);
   if (cursor != shownCursor_) {
     curs_set(cursor);
     shownCursor_ = cursor;
+  }
+  refresh();
+}
+
+void TerminalMachine::showTooSmallNotice(int height, int width) {
+  // The program goes on underneath; its screen comes back whole once there is room.
+  static constexpr const char* notice[] = {
+      "Het venster is te klein.", "KAVOR heeft minstens 80 kolommen", "en 25 regels nodig."};
+  tooSmall_ = true;
+  presentedOnce_ = false;
+  erase();
+  const int top = std::max(0, (height - 3) / 2);
+  for (int line = 0; line < 3 && top + line < height; ++line) {
+    const std::string text = std::string(notice[line]).substr(0, static_cast<std::size_t>(width));
+    mvaddstr(top + line, std::max(0, (width - static_cast<int>(text.size())) / 2), text.c_str());
+  }
+  if (shownCursor_ != 0) {
+    curs_set(0);
+    shownCursor_ = 0;
   }
   refresh();
 }
@@ -357,6 +521,8 @@ void TerminalMachine::ringBell() {
 void TerminalMachine::finish() {
   if (!started_ || finished_) return;
   finished_ = true;
+  emergencyArmed = 0;
+  tones_ = std::make_unique<SilentToneQueue>();  // Closes the sound device: silence.
   curs_set(originalCursor_ >= 0 ? originalCursor_ : 1);
   endwin();
   if (askedForSize_) {
@@ -364,6 +530,11 @@ void TerminalMachine::finish() {
                     std::to_string(originalColumns_) + "t");
   }
   if (haveOriginalModes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes_);
+  if (savedStderr_ >= 0) {
+    dup2(savedStderr_, STDERR_FILENO);
+    ::close(savedStderr_);
+    savedStderr_ = -1;
+  }
 }
 
 }  // namespace console

@@ -1,11 +1,12 @@
 // The machine of a real run: the terminal through ncursesw, the steady clock, and poll().
 #pragma once
 
+#include <termios.h>
+
 #include <array>
 #include <chrono>
 #include <memory>
 #include <string>
-#include <termios.h>
 
 #include "console/console.h"
 #include "console/key_decoder.h"
@@ -31,6 +32,7 @@ class TerminalMachine : public Machine {
   struct Glyphs;
 
   void configureTerminalModes();
+  void armEmergencyReset();
   void configureColours();
   void loadKeySequences();
   void actOnSignals();
@@ -38,6 +40,7 @@ class TerminalMachine : public Machine {
   int colourPairOf(std::uint8_t attr) const;
   unsigned long attributesOf(std::uint8_t attr) const;
   void drawCell(int row, int column, const Cell& cell);
+  void showTooSmallNotice(int height, int width);
 
   std::unique_ptr<ToneQueue> tones_;
   std::chrono::steady_clock::time_point startInstant_;
@@ -55,9 +58,11 @@ class TerminalMachine : public Machine {
   int originalCursor_ = -1;
   int originalRows_ = 0, originalColumns_ = 0;
   bool askedForSize_ = false;
+  int savedStderr_ = -1;
 
   int colours_ = 0;
   bool presentedOnce_ = false;
+  bool tooSmall_ = false;
   std::array<std::array<Cell, Columns>, Rows> shown_{};
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
   int shownCursor_ = -1;

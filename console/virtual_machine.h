@@ -83,6 +83,8 @@ struct VirtualConsole {
 };
 
 // Key strings for tests: one byte, or byte 0 and a scan code.
-inline std::string key(char c) { return std::string(1, c); }
+inline std::string key(char c) {
+  return std::string(1, c);
+}
 
 }  // namespace console

@@ -13,7 +13,9 @@ void SetupScreen() {
   console::randomize(console::secondsSinceMidnight());
 }
 
-void Beep() { console::sound(100, 2, /*bellWhenSilent=*/true); }
+void Beep() {
+  console::sound(100, 2, /*bellWhenSilent=*/true);
+}
 
 void RunProgram() {
   SetupScreen();

@@ -1,11 +1,12 @@
 // The console's operations on the virtual machine: the buffer, the keyboard, the tone
 // queue, the clock and the random source.
+#include "console/console.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
-#include "console/console.h"
 #include "console/virtual_machine.h"
 
 namespace {
@@ -21,8 +22,8 @@ TEST(ConsoleAttributes, PackForegroundBackgroundAndBlink) {
     int fg, bg;
     std::uint8_t attr;
   } const cases[] = {
-      {7, 0, 0x07}, {0, 7, 0x70}, {14, 1, 0x1E}, {15, 6, 0x6F}, {12, 0, 0x0C}, {31, 0, 0x8F},
-      {16, 7, 0xF0},
+      {7, 0, 0x07},  {0, 7, 0x70},  {14, 1, 0x1E}, {15, 6, 0x6F},
+      {12, 0, 0x0C}, {31, 0, 0x8F}, {16, 7, 0xF0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(attributeOf(c.fg, c.bg), c.attr) << c.fg << " on " << c.bg;
@@ -90,9 +91,8 @@ TEST(ConsoleScreen, PrintNumber3RoundsHalvesUpwardAndPadsToThreeColumns) {
     double value;
     const char* shown;
   } const cases[] = {
-      {0, "  0"},   {45, " 45"},  {12.5, " 13"}, {12.4999, " 12"}, {2.0, "  2"},
-      {98, " 98"},  {100, "100"}, {99.5, "100"}, {-0.5, "  0"},    {-1, " -1"},
-      {1000, "1000"},
+      {0, "  0"},   {45, " 45"},   {12.5, " 13"}, {12.4999, " 12"}, {2.0, "  2"},   {98, " 98"},
+      {100, "100"}, {99.5, "100"}, {-0.5, "  0"}, {-1, " -1"},      {1000, "1000"},
   };
   for (const Case& c : cases) {
     VirtualConsole vc;
@@ -263,8 +263,8 @@ TEST(ConsoleTones, EndProgramWithAnEmptyQueueDoesNotWait) {
 
 TEST(ConsoleTones, BellTonesRingTheBellOnceEachWhenTheirTurnComes) {
   VirtualConsole vc(1000.01);
-  console::sound(500, 2);              // not a bell tone
-  console::sound(100, 2, true);        // starts after the first
+  console::sound(500, 2);        // not a bell tone
+  console::sound(100, 2, true);  // starts after the first
   console::sound(100, 2, true);
   EXPECT_EQ(vc.machine.bellsRung(), 0) << "the first bell tone has not begun";
   console::delaySeconds(3 * Tick);  // past the first bell's start, before the second's

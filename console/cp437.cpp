@@ -1,0 +1,117 @@
+#include "console/cp437.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace console {
+
+namespace {
+
+// The one table of the code page; every other mapping here is computed from it.
+// clang-format off
+constexpr std::array<std::string_view, 256> glyphs = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",  // 0x00
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",  // 0x10
+    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",  // 0x20
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "<", "=", ">", "?",  // 0x30
+    "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",  // 0x40
+    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",  // 0x50
+    "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",  // 0x60
+    "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|", "}", "~", "⌂",  // 0x70
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",  // 0x80
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",  // 0x90
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",  // 0xA0
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",  // 0xB0
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",  // 0xC0
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",  // 0xD0
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",  // 0xE0
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",  // 0xF0
+};
+// clang-format on
+
+// Decodes a glyph, which must be exactly one well-formed UTF-8 code point; anything else
+// gives U+FFFF, which no glyph is, so the checks below reject it.
+constexpr char32_t decodeGlyph(std::string_view utf8) {
+  constexpr char32_t bad = 0xFFFF;
+  if (utf8.empty()) return bad;
+  const auto lead = static_cast<unsigned char>(utf8[0]);
+  std::size_t length = 0;
+  char32_t value = 0;
+  if (lead < 0x80) {
+    length = 1, value = lead;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, value = lead & 0x0F;
+  } else {
+    return bad;
+  }
+  if (utf8.size() != length) return bad;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(utf8[i]);
+    if ((next & 0xC0) != 0x80) return bad;
+    value = (value << 6) | (next & 0x3F);
+  }
+  const char32_t smallest = length == 1 ? 0 : length == 2 ? 0x80 : 0x800;
+  return value < smallest ? bad : value;
+}
+
+constexpr std::array<char32_t, 256> codePoints = [] {
+  std::array<char32_t, 256> result{};
+  for (std::size_t byte = 0; byte < glyphs.size(); ++byte) result[byte] = decodeGlyph(glyphs[byte]);
+  return result;
+}();
+
+struct Reverse {
+  char32_t codePoint;
+  std::uint8_t byte;
+};
+
+// Only the bytes a typed character may become: 0x00-0x1F are control keys when typed.
+constexpr std::size_t firstTypable = 0x20;
+
+constexpr auto reverse = [] {
+  std::array<Reverse, 256 - firstTypable> result{};
+  for (std::size_t byte = firstTypable; byte < 256; ++byte) {
+    result[byte - firstTypable] = {codePoints[byte], static_cast<std::uint8_t>(byte)};
+  }
+  std::sort(result.begin(), result.end(),
+            [](const Reverse& a, const Reverse& b) { return a.codePoint < b.codePoint; });
+  return result;
+}();
+
+constexpr bool everyGlyphIsOneCodePoint() {
+  for (char32_t codePoint : codePoints) {
+    if (codePoint == 0xFFFF) return false;
+  }
+  return true;
+}
+static_assert(everyGlyphIsOneCodePoint());
+
+constexpr bool typableCodePointsAreDistinct() {
+  for (std::size_t i = 1; i < reverse.size(); ++i) {
+    if (reverse[i - 1].codePoint == reverse[i].codePoint) return false;
+  }
+  return true;
+}
+static_assert(typableCodePointsAreDistinct());
+
+}  // namespace
+
+std::string_view glyphOf(std::uint8_t byte) {
+  return glyphs[byte];
+}
+
+char32_t codePointOf(std::uint8_t byte) {
+  return codePoints[byte];
+}
+
+std::optional<std::uint8_t> byteOf(char32_t codePoint) {
+  const auto* found = std::lower_bound(
+      reverse.begin(), reverse.end(), codePoint,
+      [](const Reverse& entry, char32_t wanted) { return entry.codePoint < wanted; });
+  if (found == reverse.end() || found->codePoint != codePoint) return std::nullopt;
+  return found->byte;
+}
+
+}  // namespace console

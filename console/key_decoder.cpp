@@ -1,0 +1,331 @@
+#include "console/key_decoder.h"
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include "console/cp437.h"
+
+namespace console {
+
+std::string extendedKey(unsigned char scanCode) {
+  std::string key(1, '\0');
+  key += static_cast<char>(scanCode);
+  return key;
+}
+
+namespace {
+
+constexpr char esc = '\x1b';
+
+// A navigation or function key with the PC scan codes of its modified forms.
+struct PcKey {
+  unsigned char plain, shift, ctrl, alt;
+};
+
+constexpr PcKey navigationKey(unsigned char plain, unsigned char ctrl, unsigned char alt) {
+  return {plain, plain, ctrl, alt};
+}
+
+constexpr PcKey functionKey(int index) {
+  const auto offset = static_cast<unsigned char>(index);
+  return {static_cast<unsigned char>(scan::f1 + offset),
+          static_cast<unsigned char>(scan::shiftF1 + offset),
+          static_cast<unsigned char>(scan::ctrlF1 + offset),
+          static_cast<unsigned char>(scan::altF1 + offset)};
+}
+
+constexpr PcKey up = navigationKey(scan::up, scan::ctrlUp, scan::altUp);
+constexpr PcKey down = navigationKey(scan::down, scan::ctrlDown, scan::altDown);
+constexpr PcKey right = navigationKey(scan::right, scan::ctrlRight, scan::altRight);
+constexpr PcKey left = navigationKey(scan::left, scan::ctrlLeft, scan::altLeft);
+constexpr PcKey home = navigationKey(scan::home, scan::ctrlHome, scan::altHome);
+constexpr PcKey end = navigationKey(scan::end, scan::ctrlEnd, scan::altEnd);
+constexpr PcKey pageUp = navigationKey(scan::pageUp, scan::ctrlPageUp, scan::altPageUp);
+constexpr PcKey pageDown = navigationKey(scan::pageDown, scan::ctrlPageDown, scan::altPageDown);
+constexpr PcKey insert = navigationKey(scan::insert, scan::ctrlInsert, scan::altInsert);
+constexpr PcKey del = navigationKey(scan::del, scan::ctrlDel, scan::altDel);
+
+// The xterm modifier parameter is 1 + (1 for Shift, 2 for Alt, 4 for Ctrl). As on the PC,
+// Alt outranks Ctrl and Ctrl outranks Shift when several are held.
+std::string modifiedKey(const PcKey& key, int modifier) {
+  const int held = modifier - 1;
+  if (held & 2) return extendedKey(key.alt);
+  if (held & 4) return extendedKey(key.ctrl);
+  return extendedKey(key.shift);
+}
+
+constexpr int firstModifier = 2, lastModifier = 8;
+
+// Keys sent as ESC [ <letter> and ESC O <letter>, modified as ESC [ 1 ; <m> <letter>.
+struct LetterKey {
+  char letter;
+  PcKey key;
+};
+
+// Keys sent as ESC [ <n> ~, modified as ESC [ <n> ; <m> ~.
+struct NumberedKey {
+  int number;
+  PcKey key;
+};
+
+// Key sequences never exceed this, so a longer run of parameter bytes is not a key.
+constexpr std::size_t csiLimit = 32;
+
+// One step of decoding: `used` bytes from the front of the buffer, giving `key` (an empty
+// key gives nothing). `used` is 0 when the front is incomplete.
+struct Step {
+  std::size_t used = 0;
+  std::string key;
+};
+
+const Step incomplete{};
+
+bool isParameter(unsigned char c) {
+  return c >= 0x30 && c <= 0x3F;
+}
+bool isIntermediate(unsigned char c) {
+  return c >= 0x20 && c <= 0x2F;
+}
+bool isFinal(unsigned char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
+
+std::string typedKey(char32_t codePoint) {
+  const std::optional<std::uint8_t> byte = byteOf(codePoint);
+  if (!byte) return {};
+  return std::string(1, static_cast<char>(*byte));
+}
+
+struct Utf8 {
+  enum { complete, broken, truncated } kind;
+  std::size_t length;  // the character's bytes when complete, the bytes to drop when broken
+  char32_t codePoint;
+};
+
+// Reads one UTF-8 character from the front of `bytes`, whose first byte is >= 0x80. A
+// broken character ends before the first byte that cannot continue it, so that byte is
+// decoded afresh.
+Utf8 readUtf8(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  std::size_t length = 0;
+  char32_t value = 0;
+  unsigned char secondLow = 0x80, secondHigh = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, value = lead & 0x0F;
+    if (lead == 0xE0) secondLow = 0xA0;   // overlong
+    if (lead == 0xED) secondHigh = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, value = lead & 0x07;
+    if (lead == 0xF0) secondLow = 0x90;   // overlong
+    if (lead == 0xF4) secondHigh = 0x8F;  // beyond U+10FFFF
+  } else {
+    return {Utf8::broken, 1, 0};
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= bytes.size()) return {Utf8::truncated, bytes.size(), 0};
+    const auto next = static_cast<unsigned char>(bytes[i]);
+    const unsigned char low = i == 1 ? secondLow : 0x80;
+    const unsigned char high = i == 1 ? secondHigh : 0xBF;
+    if (next < low || next > high) return {Utf8::broken, i, 0};
+    value = (value << 6) | (next & 0x3F);
+  }
+  return {Utf8::complete, length, value};
+}
+
+// The PC's Alt chord for ESC followed by `c`, or nothing.
+std::string altChord(unsigned char c) {
+  static constexpr std::string_view letterRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  static constexpr unsigned char rowStarts[] = {16, 30, 44};
+  if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+  for (std::size_t row = 0; row < 3; ++row) {
+    const std::size_t column = letterRows[row].find(static_cast<char>(c));
+    if (column != std::string_view::npos) {
+      return extendedKey(static_cast<unsigned char>(rowStarts[row] + column));
+    }
+  }
+  if (c >= '1' && c <= '9') return extendedKey(static_cast<unsigned char>(120 + (c - '1')));
+  switch (c) {
+    case '0':
+      return extendedKey(129);
+    case '-':
+      return extendedKey(130);
+    case '=':
+      return extendedKey(131);
+    case 8:
+    case 127:
+      return extendedKey(14);
+    case '\r':
+    case '\n':
+      return extendedKey(28);
+    default:
+      return {};
+  }
+}
+
+// ESC [ ...: the sequences not in the table are consumed and give nothing.
+Step controlSequence(std::string_view rest, bool idle) {
+  if (rest.size() == 2) return idle ? Step{2, {}} : incomplete;
+  // The Linux console's function keys: ESC [ [ and one letter.
+  if (rest[2] == '[') {
+    if (rest.size() == 3) return idle ? Step{3, {}} : incomplete;
+    const auto letter = static_cast<unsigned char>(rest[3]);
+    return {letter >= 0x20 && letter <= 0x7E ? 4u : 3u, {}};
+  }
+  std::size_t i = 2;
+  while (i < rest.size() && i < csiLimit && isParameter(static_cast<unsigned char>(rest[i]))) ++i;
+  while (i < rest.size() && i < csiLimit && isIntermediate(static_cast<unsigned char>(rest[i]))) {
+    ++i;
+  }
+  if (i == csiLimit) return {i, {}};
+  if (i == rest.size()) return idle ? Step{i, {}} : incomplete;
+  // A byte that cannot be part of the sequence ends it unfinished and is decoded afresh.
+  return {isFinal(static_cast<unsigned char>(rest[i])) ? i + 1 : i, {}};
+}
+
+Step escapeSequence(std::string_view rest, InputEncoding encoding, bool idle) {
+  if (rest.size() == 1) return idle ? Step{1, std::string(1, esc)} : incomplete;
+  const auto next = static_cast<unsigned char>(rest[1]);
+  if (next == esc) return {1, std::string(1, esc)};
+  if (next == '[') return controlSequence(rest, idle);
+  if (next == 'O') {
+    if (rest.size() == 2) return idle ? Step{2, {}} : incomplete;
+    const auto final = static_cast<unsigned char>(rest[2]);
+    return {final >= 0x20 && final <= 0x7E ? 3u : 2u, {}};
+  }
+  if (next < 0x80 || encoding == InputEncoding::singleByte) return {2, altChord(next)};
+  const Utf8 character = readUtf8(rest.substr(1));
+  if (character.kind == Utf8::truncated && !idle) return incomplete;
+  return {1 + character.length, {}};
+}
+
+Step plainByte(std::string_view rest, InputEncoding encoding, bool idle) {
+  const auto byte = static_cast<unsigned char>(rest[0]);
+  if (byte == '\r' || byte == '\n') return {1, "\r"};
+  if (byte == 8 || byte == 127) return {1, "\b"};
+  if (byte == 0) return {1, {}};
+  if (byte < 0x20) return {1, std::string(1, static_cast<char>(byte))};
+  if (byte < 0x80) return {1, typedKey(byte)};
+  // ISO-8859-1 bytes are their own code points.
+  if (encoding == InputEncoding::singleByte) return {1, typedKey(byte)};
+  const Utf8 character = readUtf8(rest);
+  switch (character.kind) {
+    case Utf8::complete:
+      return {character.length, typedKey(character.codePoint)};
+    case Utf8::broken:
+      return {character.length, {}};
+    case Utf8::truncated:
+      break;
+  }
+  return idle ? Step{character.length, {}} : incomplete;
+}
+
+Step decodeOne(std::string_view rest, const std::vector<KeySequence>& sequences,
+               InputEncoding encoding, bool idle) {
+  if (rest.size() > 1 || rest[0] != esc) {
+    // An entry that the bytes so far could still become outranks every later entry.
+    for (const KeySequence& sequence : sequences) {
+      if (sequence.bytes.empty() || sequence.bytes[0] != rest[0]) continue;
+      if (rest.starts_with(sequence.bytes)) return {sequence.bytes.size(), sequence.key};
+      if (!idle && std::string_view(sequence.bytes).starts_with(rest)) return incomplete;
+    }
+  }
+  if (rest[0] == esc) return escapeSequence(rest, encoding, idle);
+  return plainByte(rest, encoding, idle);
+}
+
+// Decodes the front of `buffer` into `keys` (when given) and returns how many bytes that used.
+std::size_t decode(std::string_view buffer, const std::vector<KeySequence>& sequences,
+                   InputEncoding encoding, bool idle, std::vector<std::string>* keys) {
+  std::size_t position = 0;
+  while (position < buffer.size()) {
+    Step step = decodeOne(buffer.substr(position), sequences, encoding, idle);
+    if (step.used == 0) break;
+    if (keys && !step.key.empty()) keys->push_back(std::move(step.key));
+    position += step.used;
+  }
+  return position;
+}
+
+}  // namespace
+
+std::vector<KeySequence> commonSequences() {
+  std::vector<KeySequence> table;
+  auto add = [&table](std::string bytes, std::string key) {
+    table.push_back({std::move(bytes), std::move(key)});
+  };
+  const std::string csi = "\x1b[", ss3 = "\x1bO";
+
+  add(ss3 + "M", "\r");  // keypad Enter
+  add(csi + "Z", extendedKey(scan::shiftTab));
+
+  std::vector<LetterKey> letterKeys = {{'A', up},   {'B', down}, {'C', right},
+                                       {'D', left}, {'H', home}, {'F', end}};
+  for (int n = 0; n < 4; ++n) letterKeys.push_back({static_cast<char>('P' + n), functionKey(n)});
+  for (const LetterKey& k : letterKeys) {
+    // Plain ESC [ P..S is not a key anywhere; plain F1-F4 come as SS3 or numbered.
+    if (k.letter < 'P') add(csi + k.letter, extendedKey(k.key.plain));
+    add(ss3 + k.letter, extendedKey(k.key.plain));
+    for (int m = firstModifier; m <= lastModifier; ++m) {
+      add(csi + "1;" + std::to_string(m) + k.letter, modifiedKey(k.key, m));
+    }
+  }
+
+  std::vector<NumberedKey> numberedKeys = {{1, home},   {2, insert},   {3, del},  {4, end},
+                                           {5, pageUp}, {6, pageDown}, {7, home}, {8, end}};
+  constexpr int functionKeyNumbers[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21};
+  for (int n = 0; n < 10; ++n) numberedKeys.push_back({functionKeyNumbers[n], functionKey(n)});
+  for (const NumberedKey& k : numberedKeys) {
+    const std::string number = csi + std::to_string(k.number);
+    add(number + "~", extendedKey(k.key.plain));
+    for (int m = firstModifier; m <= lastModifier; ++m) {
+      add(number + ";" + std::to_string(m) + "~", modifiedKey(k.key, m));
+    }
+    // rxvt marks Ctrl with ^ and, on the editing keys, Shift with $ and Ctrl+Shift with @.
+    add(number + "^", extendedKey(k.key.ctrl));
+    if (k.number <= 8) {
+      add(number + "$", extendedKey(k.key.shift));
+      add(number + "@", extendedKey(k.key.ctrl));
+    }
+  }
+
+  // rxvt's arrows: ESC O a-d with Ctrl, ESC [ a-d with Shift.
+  const LetterKey rxvtArrows[] = {{'a', up}, {'b', down}, {'c', right}, {'d', left}};
+  for (const LetterKey& k : rxvtArrows) {
+    add(ss3 + k.letter, extendedKey(k.key.ctrl));
+    add(csi + k.letter, extendedKey(k.key.shift));
+  }
+
+  // The Linux console's F1-F5.
+  for (int n = 0; n < 5; ++n) {
+    add(csi + "[" + static_cast<char>('A' + n), extendedKey(functionKey(n).plain));
+  }
+
+  // The numeric keypad in application mode types its digits and operators.
+  for (char c : std::string_view("*+,-./0123456789")) {
+    add(ss3 + static_cast<char>(c - '*' + 'j'), std::string(1, c));
+  }
+  add(ss3 + "X", "=");
+  return table;
+}
+
+KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences, InputEncoding encoding)
+    : sequences_(std::move(sequences)), encoding_(encoding) {}
+
+void KeyDecoder::feed(std::string_view bytes) {
+  buffer_.append(bytes);
+}
+
+std::vector<std::string> KeyDecoder::take(bool inputIdle) {
+  std::vector<std::string> keys;
+  buffer_.erase(0, decode(buffer_, sequences_, encoding_, inputIdle, &keys));
+  return keys;
+}
+
+bool KeyDecoder::hasPartial() const {
+  return decode(buffer_, sequences_, encoding_, false, nullptr) < buffer_.size();
+}
+
+}  // namespace console

@@ -1,0 +1,186 @@
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+#include "game/game.h"
+
+namespace game {
+namespace {
+
+constexpr int SecondsRow = 18;
+constexpr int SecondsColumn = 66;
+
+constexpr std::int16_t Enter = 13;
+constexpr std::int16_t Esc = 27;
+constexpr std::int16_t CtrlY = 25;
+constexpr std::int16_t Backspace = 8;
+constexpr std::int16_t Tab = 9;
+constexpr std::int16_t ShiftTab = -15;
+constexpr std::int16_t F1 = -59;
+constexpr std::int16_t F10 = -68;
+constexpr std::int16_t Home = -71;
+constexpr std::int16_t Up = -72;
+constexpr std::int16_t PageUp = -73;
+constexpr std::int16_t Left = -75;
+constexpr std::int16_t Right = -77;
+constexpr std::int16_t End = -79;
+constexpr std::int16_t Down = -80;
+constexpr std::int16_t PageDown = -81;
+constexpr std::int16_t Insert = -82;
+constexpr std::int16_t Delete = -83;
+
+constexpr std::uint16_t UpDownBit = 1u << 10;
+constexpr std::uint16_t PageBit = 1u << 11;
+constexpr std::uint16_t TabBit = 1u << 12;
+
+// Whole seconds since `startTime`, halves to even. The console's clock runs on past
+// midnight instead of wrapping, so the difference stays small all through a field.
+long ElapsedSeconds(double startTime) {
+  return static_cast<long>(std::nearbyint(std::fabs(console::secondsSinceMidnight() - startTime)));
+}
+
+// Only ordinary keys are upper-cased: a scan code such as Ctrl+Left's 115 is no letter and
+// must not turn into another key.
+std::int16_t KeyCodeOf(const std::string& key) {
+  if (key.empty()) return 0;
+  if (key.size() == 1) {
+    auto code = static_cast<unsigned char>(key[0]);
+    if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
+    return code;
+  }
+  return static_cast<std::int16_t>(-static_cast<unsigned char>(key[1]));
+}
+
+void PadTo(std::string& text, int length) {
+  while (static_cast<int>(text.size()) < length) text += ' ';
+}
+
+}  // namespace
+
+void AnswerField(std::string& FieldText, int FieldRow, int FieldColumn, int FieldLength,
+                 std::int16_t& ExitKey) {
+  console::setColor(0, 7);
+  EditField(FieldRow, FieldColumn, FieldLength, FieldText, ExitKey, 0);
+}
+
+void EditField(int FieldRow, int FieldColumn, int FieldLength, std::string& FieldText,
+               std::int16_t& ExitKey, std::uint16_t ExitKeyMask) {
+  const double StartTime = console::secondsSinceMidnight();
+  long LastElapsed = ElapsedSeconds(StartTime);
+  bool InsertMode = false;
+  PadTo(FieldText, FieldLength);
+  int CursorPos = 1;
+  console::locate(FieldRow, FieldColumn, false);
+  console::print(FieldText);
+  console::locate(FieldRow, FieldColumn + CursorPos - 1, true);
+
+  bool NeedsRedraw = false;
+  bool FieldDone = false;
+  std::int16_t KeyCode = 0;
+  do {
+    NeedsRedraw = false;
+    FieldDone = false;
+    do {
+      const long elapsed = ElapsedSeconds(StartTime);
+      if (elapsed != LastElapsed) {
+        --SecondsLeft;
+        LastElapsed = elapsed;
+        if (SecondsLeft >= 0) {
+          console::sound(250, 0.2);
+          console::setColor(15, 6);
+          console::locate(SecondsRow, SecondsColumn, false);
+          console::printNumber3(SecondsLeft);
+          console::setColor(0, 7);
+          console::locate(FieldRow, FieldColumn + CursorPos - 1, true);
+        }
+      }
+      // Time-up is taken for Enter without touching the keyboard, so a key pressed just
+      // then is left for the caller.
+      if (SecondsLeft <= 0) {
+        KeyCode = Enter;
+      } else {
+        KeyCode = KeyCodeOf(console::readKey());
+      }
+    } while (KeyCode == 0);
+
+    switch (KeyCode) {
+      case Enter:
+      case Esc:
+        FieldDone = true;
+        break;
+      case Insert:
+        InsertMode = !InsertMode;
+        break;
+      case Home:
+        CursorPos = 1;
+        break;
+      case End:
+        CursorPos = FieldLength;
+        while (CursorPos > 0 && FieldText[CursorPos - 1] == ' ') --CursorPos;
+        if (CursorPos < FieldLength) ++CursorPos;
+        break;
+      case CtrlY:
+        FieldText = " ";
+        CursorPos = 1;
+        NeedsRedraw = true;
+        break;
+      case Delete:
+        FieldText = FieldText.substr(0, CursorPos - 1) + FieldText.substr(CursorPos);
+        NeedsRedraw = true;
+        break;
+      case Backspace:
+        if (CursorPos > 1) {
+          FieldText = FieldText.substr(0, CursorPos - 2) + FieldText.substr(CursorPos - 1);
+          --CursorPos;
+          NeedsRedraw = true;
+        }
+        break;
+      case Left:
+        if (CursorPos > 1) --CursorPos;
+        break;
+      case Right:
+        if (CursorPos < FieldLength) ++CursorPos;
+        break;
+      case Up:
+      case Down:
+        FieldDone = (ExitKeyMask & UpDownBit) != 0;
+        break;
+      case PageUp:
+      case PageDown:
+        FieldDone = (ExitKeyMask & PageBit) != 0;
+        break;
+      case Tab:
+      case ShiftTab:
+        FieldDone = (ExitKeyMask & TabBit) != 0;
+        break;
+      default:
+        if (KeyCode >= 32 && KeyCode <= 255) {
+          const char typed = static_cast<char>(KeyCode);
+          if (InsertMode) {
+            FieldText = (FieldText.substr(0, CursorPos - 1) + typed +
+                         FieldText.substr(CursorPos - 1))
+                            .substr(0, FieldLength);
+          } else {
+            FieldText[CursorPos - 1] = typed;
+          }
+          if (CursorPos < FieldLength) ++CursorPos;
+          NeedsRedraw = true;
+        } else if (KeyCode <= F1 && KeyCode >= F10) {
+          FieldDone = (ExitKeyMask & (1u << (-KeyCode - 59))) != 0;
+        }
+        break;
+    }
+
+    if (NeedsRedraw) {
+      PadTo(FieldText, FieldLength);
+      console::locate(FieldRow, FieldColumn, false);
+      console::print(FieldText);
+    }
+    console::locate(FieldRow, FieldColumn + CursorPos - 1, true);
+  } while (!FieldDone);
+
+  ExitKey = KeyCode;
+}
+
+}  // namespace game

@@ -1,0 +1,214 @@
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "game/game.h"
+#include "shell/program.h"
+#include "vocabulary/vocabulary.h"
+
+namespace game {
+
+std::int16_t SecondsLeft = 0;
+std::string AnswerText;
+
+namespace {
+
+std::int16_t barColumn = 0;
+std::string promptKey;
+
+struct TextLine {
+  int row;
+  int column;
+  std::string_view text;
+};
+
+// Bright white on brown; the numbers follow at column 66.
+constexpr TextLine WordsLabel{8, 52, "Woorden.....: "};
+constexpr TextLine RightLabel{10, 52, "Goed........: "};
+constexpr TextLine WrongLabel{11, 52, "Fout........: "};
+constexpr TextLine PercentageLabel{13, 52, "Perc........:   -"};
+constexpr TextLine TimeLabel{18, 52, "Tijd........: "};
+constexpr int ValueColumn = 66;
+
+// Black on light grey, row 21.
+constexpr TextLine RightVerdict{
+    21, 1, "                                      GOED                                     "};
+constexpr TextLine WrongVerdict{
+    21, 1, "                                      FOUT                                     "};
+constexpr TextLine TimeOutVerdict{
+    21, 1, "                                   TIJD IS OM                                  "};
+
+// Blinking bright white on black.
+constexpr TextLine ClosingPrompt{25, 34, "Druk op ESCAPE"};
+
+// Light grey on black over the German word, the answer, the right answer and the verdict.
+constexpr std::array<TextLine, 4> FeedbackBlanks{{
+    {8, 4, "                                   "},
+    {13, 4, "                                   "},
+    {18, 4, "                                   "},
+    {21, 1, "                                                                               "},
+}};
+
+constexpr int GermanRow = 8;
+constexpr int AnswerRow = 13;
+constexpr int RightAnswerRow = 18;
+constexpr int BarRow = 23;
+constexpr int BarCells = 79;
+
+struct Tone {
+  double frequency;
+  double ticks;
+};
+constexpr std::array<Tone, 5> RightTones{{{500, 2}, {800, 2}, {500, 2}, {800, 2}, {500, 2}}};
+constexpr std::array<Tone, 1> WrongTones{{{100, 10}}};
+constexpr std::array<Tone, 5> TimeOutTones{{{200, 2}, {150, 2}, {100, 2}, {70, 2}, {50, 2}}};
+
+const std::string Esc = "\x1B";
+
+void Write(const TextLine& line) {
+  console::locate(line.row, line.column, false);
+  console::print(line.text);
+}
+
+void WriteValue(int row, double value) {
+  console::locate(row, ValueColumn, false);
+  console::printNumber3(value);
+}
+
+template <std::size_t Count>
+void Play(const std::array<Tone, Count>& tones) {
+  for (const Tone& tone : tones) console::sound(tone.frequency, tone.ticks);
+}
+
+std::string Capitals(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// Integer division: lengths 3 to 14 start at columns 19 down to 14.
+int CentredColumn(std::size_t length) { return 21 - (static_cast<int>(length) + 1) / 2; }
+
+std::string AnswerTemplate(const std::string& dutch) {
+  return Capitals(dutch.front() + std::string(dutch.size() - 2, '.') + dutch.back());
+}
+
+}  // namespace
+
+void ClearFeedback() {
+  console::setColor(7, 0);
+  for (const TextLine& blank : FeedbackBlanks) Write(blank);
+}
+
+void PlayGame() {
+  std::int16_t wordIndex = 0;
+  std::int16_t wordNumber = 0;
+  std::int16_t rightCount = 0;
+  std::int16_t wrongCount = 0;
+  std::int16_t fieldExitKey = 0;
+
+  console::randomize(console::secondsSinceMidnight());
+  DrawGameScreen();
+  rightCount = 0;
+  wrongCount = 0;
+  console::setColor(15, 6);
+  Write(WordsLabel);
+  WriteValue(WordsLabel.row, 0);
+  Write(RightLabel);
+  WriteValue(RightLabel.row, 0);
+  Write(WrongLabel);
+  WriteValue(WrongLabel.row, 0);
+  Write(PercentageLabel);
+
+  for (wordNumber = 1; wordNumber <= WordsPerGame; ++wordNumber) {
+    ClearFeedback();
+    wordIndex = static_cast<std::int16_t>(
+        1 + std::floor(vocabulary::WordCount * console::random()));
+    const std::string& german = vocabulary::GermanWords[wordIndex];
+    const std::string& dutch = vocabulary::DutchWords[wordIndex];
+
+    console::setColor(15, 0);
+    console::locate(GermanRow, CentredColumn(german.size()), false);
+    console::print(german);
+    AnswerText = AnswerTemplate(dutch);
+    SecondsLeft = AnswerSeconds;
+    console::setColor(15, 6);
+    Write(TimeLabel);
+    WriteValue(TimeLabel.row, SecondsLeft);
+
+    // Keys typed before the word was up are not meant for it; only Esc counts.
+    while (console::keyWaiting()) {
+      if (console::readKey() == Esc) {
+        fieldExitKey = 27;
+        break;
+      }
+    }
+    if (fieldExitKey == 27) break;
+
+    const int length = static_cast<int>(AnswerText.size());
+    AnswerField(AnswerText, AnswerRow, CentredColumn(AnswerText.size()), length, fieldExitKey);
+    if (fieldExitKey == 27) break;
+
+    const std::string rightAnswer = Capitals(dutch);
+    console::setColor(15, 0);
+    console::locate(RightAnswerRow, CentredColumn(rightAnswer.size()), false);
+    console::print(rightAnswer);
+
+    if (SecondsLeft <= 0) {
+      ++wrongCount;
+      console::setColor(0, 7);
+      Write(TimeOutVerdict);
+      Play(TimeOutTones);
+    } else if (Capitals(AnswerText) == rightAnswer) {
+      ++rightCount;
+      console::setColor(0, 7);
+      Write(RightVerdict);
+      Play(RightTones);
+    } else {
+      ++wrongCount;
+      console::setColor(0, 7);
+      Write(WrongVerdict);
+      Play(WrongTones);
+    }
+
+    const auto hundredTimesRight = static_cast<std::int16_t>(100 * rightCount);
+    const double percentage = static_cast<double>(hundredTimesRight) / wordNumber;
+    console::setColor(15, 6);
+    WriteValue(WordsLabel.row, wordNumber);
+    WriteValue(RightLabel.row, rightCount);
+    WriteValue(WrongLabel.row, wrongCount);
+    WriteValue(PercentageLabel.row, percentage);
+
+    // Both sides are exact here (the percentage's quotient is exact whenever it meets a
+    // threshold, and the thresholds are multiples of 0.25), so a cell on the boundary fills.
+    for (barColumn = 1; barColumn <= BarCells; ++barColumn) {
+      console::locate(BarRow, barColumn, false);
+      if (percentage >= barColumn * 100.0 / 80.0 - 0.5) {
+        console::setColor(10, 0);
+        console::print("\xB2");
+      } else {
+        console::setColor(12, 0);
+        console::print("\xB0");
+      }
+    }
+
+    console::delaySeconds(PauseSeconds);
+  }
+
+  if (fieldExitKey == 27) return;
+
+  ClearFeedback();
+  console::setColor(31, 0);
+  Write(ClosingPrompt);
+  for (;;) {
+    promptKey = console::readKey();
+    if (promptKey == Esc) return;
+    if (!promptKey.empty()) shell::Beep();
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,90 @@
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "game/game.h"
+#include "shell/checker_lines.h"
+#include "shell/program.h"
+#include "shell/publisher_notice.h"
+#include "shell/screens.h"
+
+namespace shell {
+namespace {
+
+constexpr int LineWidth = 79;
+constexpr std::string_view ProgramName = "KAVOR";
+
+// Bright white on black, over the blanked rows 5-20.
+constexpr std::array<ScreenLine, 5> MenuTexts{{
+    {9, 34, "HOOFDMENU"},
+    {12, 28, "1. Kavor woordenspel spelen"},
+    {13, 28, "2. Instrukties"},
+    {14, 28, "9. Einde programma"},
+    {17, 32, "Maak Uw keuze"},
+}};
+
+// "KAVOR" on the left and the publisher's line flush right. The publisher's line is set
+// elsewhere, so a long one is cut, keeping one space after the name.
+std::string MenuHeader() {
+  std::string header(LineWidth, ' ');
+  header.replace(0, ProgramName.size(), ProgramName);
+  const std::string notice = PublisherNoticeLine().substr(0, LineWidth - ProgramName.size() - 1);
+  header.replace(LineWidth - notice.size(), notice.size(), notice);
+  return header;
+}
+
+bool IsChoice(const std::string& key) {
+  return key == "1" || key == "2" || key == "9";
+}
+
+}  // namespace
+
+void MainMenu() {
+  const std::string header = MenuHeader();
+  const std::string blankLine(LineWidth, ' ');
+  std::string key;
+  for (;;) {
+    // No clearing: on the first pass the title's checker bands become the menu's frame.
+    console::setColor(7, 0);
+    console::locate(1, 1, false);
+    console::print(header);
+    console::setColor(15, 0);
+    for (int row = 5; row <= 20; ++row) {
+      console::locate(row, 1, false);
+      console::print(blankLine);
+    }
+    console::locate(24, 2, false);
+    console::print(blankLine.substr(0, LineWidth - 1));
+    DrawLines(MenuTexts);
+
+    // The tail of a game or of the instructions is not a menu choice.
+    while (!console::readKey().empty()) {
+    }
+    key.clear();
+    while (!IsChoice(key)) {
+      key = console::readKey();
+      if (!key.empty() && !IsChoice(key)) {
+        Beep();
+        key.clear();
+      }
+    }
+
+    if (key == "1") {
+      game::PlayGame();
+      console::setColor(7, 0);
+      console::clearScreen();
+      console::locate(1, 1, false);
+      console::print(header);
+      console::setColor(12, 0);
+      DrawLines(TopCheckerBand);
+      DrawLines(BottomCheckerBand);
+    } else if (key == "2") {
+      ShowInstructions();
+    } else {
+      return;
+    }
+  }
+}
+
+}  // namespace shell

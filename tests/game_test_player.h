@@ -1,0 +1,290 @@
+// For the game's tests: the game screen's layout as an image, a cell-by-cell comparison
+// that names the differing cells, and a player that plays whole games on the virtual
+// machine by reading the screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/screen.h"
+#include "console/virtual_machine.h"
+#include "shell/publisher_notice.h"
+#include "vocabulary/vocabulary.h"
+
+namespace game_test {
+
+using console::attributeOf;
+using console::Cell;
+
+inline constexpr std::uint8_t Grey = attributeOf(7, 0);
+inline constexpr std::uint8_t White = attributeOf(15, 0);
+inline constexpr std::uint8_t YellowOnBlue = attributeOf(14, 1);
+inline constexpr std::uint8_t WhiteOnBrown = attributeOf(15, 6);
+inline constexpr std::uint8_t BlackOnGrey = attributeOf(0, 7);
+inline constexpr std::uint8_t Green = attributeOf(10, 0);
+inline constexpr std::uint8_t LightRed = attributeOf(12, 0);
+inline constexpr std::uint8_t BlinkingWhite = attributeOf(31, 0);
+
+inline constexpr std::uint8_t FilledCell = 0xB2;
+inline constexpr std::uint8_t ShadedCell = 0xB0;
+
+inline const std::string Esc = "\x1B";
+
+class ScreenImage {
+ public:
+  // A screen just cleared in light grey on black.
+  ScreenImage() {
+    for (auto& row : cells_) row.fill(Cell{' ', Grey});
+  }
+
+  static ScreenImage Of(const console::Screen& screen) {
+    ScreenImage image;
+    for (int row = 1; row <= console::Rows; ++row) {
+      for (int column = 1; column <= console::Columns; ++column) {
+        image.at(row, column) = screen.at(row, column);
+      }
+    }
+    return image;
+  }
+
+  Cell& at(int row, int column) { return cells_[row - 1][column - 1]; }
+  const Cell& at(int row, int column) const { return cells_[row - 1][column - 1]; }
+
+  void put(int row, int column, std::string_view text, std::uint8_t attr) {
+    for (char c : text) at(row, column++) = Cell{static_cast<std::uint8_t>(c), attr};
+  }
+  void fill(int row, int column, int count, std::uint8_t attr, std::uint8_t ch = ' ') {
+    for (int i = 0; i < count; ++i) at(row, column + i) = Cell{ch, attr};
+  }
+  // A box line: `left`, `count - 2` times `middle`, `right`.
+  void rule(int row, int column, int count, std::uint8_t attr, std::uint8_t left,
+            std::uint8_t middle, std::uint8_t right) {
+    fill(row, column, count, attr, middle);
+    at(row, column).ch = left;
+    at(row, column + count - 1).ch = right;
+  }
+
+ private:
+  std::array<std::array<Cell, console::Columns>, console::Rows> cells_;
+};
+
+inline std::string Describe(const Cell& cell) {
+  char text[48];
+  const int fg = console::foregroundOf(cell.attr) + (console::blinks(cell.attr) ? 16 : 0);
+  const int bg = console::backgroundOf(cell.attr);
+  if (cell.ch >= 0x20 && cell.ch < 0x7F) {
+    std::snprintf(text, sizeof text, "'%c' %d on %d", cell.ch, fg, bg);
+  } else {
+    std::snprintf(text, sizeof text, "0x%02X %d on %d", cell.ch, fg, bg);
+  }
+  return text;
+}
+
+inline ::testing::AssertionResult SameScreen(const ScreenImage& expected,
+                                             const console::Screen& actual) {
+  constexpr int Shown = 30;
+  std::ostringstream cells;
+  int differing = 0;
+  for (int row = 1; row <= console::Rows; ++row) {
+    for (int column = 1; column <= console::Columns; ++column) {
+      const Cell& want = expected.at(row, column);
+      const Cell& got = actual.at(row, column);
+      if (want == got) continue;
+      if (++differing <= Shown) {
+        cells << "\n  row " << row << " column " << column << ": expected " << Describe(want)
+              << ", actual " << Describe(got);
+      }
+    }
+  }
+  if (differing == 0) return ::testing::AssertionSuccess();
+  if (differing > Shown) cells << "\n  ...";
+  return ::testing::AssertionFailure() << differing << " cells differ:" << cells.str();
+}
+
+// Every cell differs from anything the game draws, so a missed clearing shows.
+inline void Scribble(console::Screen& screen) {
+  for (int row = 1; row <= console::Rows; ++row) {
+    for (int column = 1; column <= console::Columns; ++column) {
+      screen.setColor((row + 2 * column) % 16, (row + column) % 8);
+      screen.locate(row, column, true);
+      screen.print(std::string(1, static_cast<char>('a' + (row + column) % 26)));
+    }
+  }
+  screen.setColor(7, 0);
+  screen.locate(1, 1, true);
+}
+
+inline std::string TextAt(const console::Screen& screen, int row, int column, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += static_cast<char>(screen.at(row, column + i).ch);
+  return text;
+}
+
+// ---- The game screen, from its layout tables ----
+
+inline ScreenImage GameFrame() {
+  ScreenImage image;
+  image.rule(2, 1, 79, YellowOnBlue, 0xC9, 0xCD, 0xBB);
+  image.rule(3, 1, 79, YellowOnBlue, 0xBA, ' ', 0xBA);
+  image.put(3, 5, "KAVOR", YellowOnBlue);
+  const std::string notice = shell::PublisherNoticeLine();
+  EXPECT_EQ(notice.size(), 24u) << "the layout places a 24-character notice line";
+  image.put(3, 52, notice, YellowOnBlue);
+  image.rule(4, 1, 79, YellowOnBlue, 0xC8, 0xCD, 0xBC);
+
+  for (int row = 7; row <= 19; ++row) image.rule(row, 1, 39, White, 0xBA, ' ', 0xBA);
+  image.rule(6, 1, 39, White, 0xC9, 0xCD, 0xBB);
+  image.rule(10, 1, 39, White, 0xC7, 0xC4, 0xB6);
+  image.rule(16, 1, 39, White, 0xC7, 0xC4, 0xB6);
+  image.rule(20, 1, 39, White, 0xC8, 0xCD, 0xBC);
+
+  for (int row = 6; row <= 20; ++row) image.rule(row, 42, 38, WhiteOnBrown, 0xBA, ' ', 0xBA);
+  for (int top : {6, 16}) image.rule(top, 42, 38, WhiteOnBrown, 0xC9, 0xCD, 0xBB);
+  for (int bottom : {15, 20}) image.rule(bottom, 42, 38, WhiteOnBrown, 0xC8, 0xCD, 0xBC);
+
+  image.fill(22, 1, 79, White, 0xCD);
+  image.fill(24, 1, 79, White, 0xCD);
+  return image;
+}
+
+// The statistics box as a game starts, and the time label with 45.
+inline void PutStartStatistics(ScreenImage& image) {
+  image.put(8, 52, "Woorden.....:   0", WhiteOnBrown);
+  image.put(10, 52, "Goed........:   0", WhiteOnBrown);
+  image.put(11, 52, "Fout........:   0", WhiteOnBrown);
+  image.put(13, 52, "Perc........:   -", WhiteOnBrown);
+  image.put(18, 52, "Tijd........:  45", WhiteOnBrown);
+}
+
+inline int CentredColumn(std::size_t length) { return 21 - (static_cast<int>(length) + 1) / 2; }
+
+// The words of the left panel's row, without the blanks around them.
+inline std::string PanelText(const console::Screen& screen, int row) {
+  std::string text = TextAt(screen, row, 2, 37);
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The index of the pair whose German word is `german`; 0 when there is none.
+inline int PairOf(const std::string& german) {
+  for (int i = 1; i <= vocabulary::WordCount; ++i) {
+    if (vocabulary::GermanWords[i] == german) return i;
+  }
+  return 0;
+}
+
+inline std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+inline bool PromptShown(const console::Screen& screen) {
+  for (int i = 0; i < 14; ++i) {
+    if (screen.at(25, 34 + i) != Cell{static_cast<std::uint8_t>("Druk op ESCAPE"[i]),
+                                      BlinkingWhite}) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---- The player ----
+
+// One word as the player met it.
+struct PlayedWord {
+  std::string german;     // as the screen showed it
+  std::string dutch;      // its pair's translation
+  console::Screen asked;  // when the field first waited for a key
+  console::Screen judged; // at the first wait after the field closed: the pause
+  bool reachedPause = false;
+};
+
+// Plays through the machine's wait hook: whenever the answer field waits for a key (the
+// cursor shown on row 13) for a word it has not answered yet, it types what `answer`
+// gives for that word; at the first wait after the field, what `duringPause` gives; at
+// the closing prompt's n-th wait, the n-th batch of keys of `atPrompt`.
+class TestPlayer {
+ public:
+  using Answer = std::function<std::string(int wordNumber, const std::string& dutch)>;
+
+  TestPlayer(console::VirtualConsole& vc, Answer answer) : vc_(vc), answer_(std::move(answer)) {
+    vocabulary::LoadVocabulary();
+    vc.machine.setTimeLimit(vc.machine.clock() + 50 * 60.0);
+    vc.machine.onWait([this] { step(); });
+  }
+  TestPlayer(const TestPlayer&) = delete;
+  TestPlayer& operator=(const TestPlayer&) = delete;
+
+  std::function<std::string(int wordNumber)> duringPause;
+  std::vector<std::vector<std::string>> atPrompt = {{Esc}};
+
+  const std::vector<PlayedWord>& words() const { return words_; }
+  const PlayedWord& word(int number) const { return words_.at(number - 1); }
+  bool promptSeen() const { return promptWaits_ > 0; }
+  // The screen at the prompt's last wait.
+  const console::Screen& atLastPromptWait() const { return lastPromptScreen_; }
+  // The tones queued up to the moment the prompt first waited.
+  std::size_t tonesBeforePrompt() const { return tonesBeforePrompt_; }
+
+ private:
+  void step() {
+    const console::Screen& screen = vc_.screen();
+    const bool fieldWaiting = screen.cursorVisible() && screen.cursorRow() == 13;
+    if (fieldWaiting) {
+      if (inField_) return;
+      inField_ = true;
+      PlayedWord word;
+      word.german = PanelText(screen, 8);
+      const int pair = PairOf(word.german);
+      if (pair == 0) ADD_FAILURE() << "row 8 shows no German word: \"" << word.german << "\"";
+      word.dutch = vocabulary::DutchWords[pair];
+      word.asked = screen;
+      words_.push_back(word);
+      vc_.machine.type(answer_(static_cast<int>(words_.size()), word.dutch));
+      return;
+    }
+    if (inField_) {
+      inField_ = false;
+      words_.back().judged = screen;
+      words_.back().reachedPause = true;
+      if (duringPause) vc_.machine.type(duringPause(static_cast<int>(words_.size())));
+      return;
+    }
+    if (PromptShown(screen)) {
+      if (promptWaits_ == 0) tonesBeforePrompt_ = vc_.machine.toneLog().size();
+      lastPromptScreen_ = screen;
+      if (promptWaits_ < atPrompt.size()) {
+        for (const std::string& key : atPrompt[promptWaits_]) vc_.machine.pressKey(key);
+      }
+      ++promptWaits_;
+    }
+  }
+
+  console::VirtualConsole& vc_;
+  Answer answer_;
+  std::vector<PlayedWord> words_;
+  bool inField_ = false;
+  std::size_t promptWaits_ = 0;
+  std::size_t tonesBeforePrompt_ = 0;
+  console::Screen lastPromptScreen_;
+};
+
+inline std::string RightInSmallLetters(int, const std::string& dutch) {
+  return Lower(dutch) + "\r";
+}
+// The template left as it is: its dots make it wrong.
+inline std::string JustEnter(int, const std::string&) { return "\r"; }
+
+}  // namespace game_test

@@ -1,0 +1,442 @@
+// The key decoder: terminal bytes in, PC key strings out.
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+using console::commonSequences;
+using console::extendedKey;
+using console::InputEncoding;
+using console::KeyDecoder;
+using console::KeySequence;
+namespace scan = console::scan;
+
+using Keys = std::vector<std::string>;
+
+struct Case {
+  std::string input;
+  Keys expected;
+};
+
+// The bytes as a C string literal would spell them, for failure messages.
+std::string escaped(std::string_view bytes) {
+  std::string text;
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\\') {
+      text += "\\\\";
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      text += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      text += hex;
+    }
+  }
+  return text;
+}
+
+std::string show(const Keys& keys) {
+  std::string text = "{";
+  for (const std::string& key : keys)
+    text += (text.size() > 1 ? ", \"" : "\"") + escaped(key) + "\"";
+  return text + "}";
+}
+
+std::string K(unsigned char scanCode) {
+  return extendedKey(scanCode);
+}
+
+Keys decodeAll(std::string_view input, InputEncoding encoding = InputEncoding::utf8) {
+  KeyDecoder decoder(commonSequences(), encoding);
+  decoder.feed(input);
+  return decoder.take(true);
+}
+
+void expectDecodes(const std::vector<Case>& cases, InputEncoding encoding = InputEncoding::utf8) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(show(decodeAll(c.input, encoding)), show(c.expected)) << "input " << escaped(c.input);
+  }
+}
+
+TEST(KeyDecoderControls, EnterTabBackspaceAndCtrlLetters) {
+  expectDecodes({
+      {"\r", {"\r"}},
+      {"\n", {"\r"}},
+      {"\033OM", {"\r"}},
+      {"\t", {"\t"}},
+      {"\b", {"\b"}},
+      {"\x7f", {"\b"}},
+      {"\x19", {"\x19"}},  // Ctrl+Y
+      {"\x01\x1a", {"\x01", "\x1a"}},
+      {"\x1c\x1f", {"\x1c", "\x1f"}},
+      {"a\0b"s, {"a", "b"}},
+      {"ok\r\n", {"o", "k", "\r", "\r"}},
+  });
+}
+
+TEST(KeyDecoderTyping, Utf8CharactersBecomeCodePage437Bytes) {
+  expectDecodes({
+      {"Tag 1!", {"T", "a", "g", " ", "1", "!"}},
+      {"é", {"\x82"}},
+      {"ä", {"\x84"}},
+      {"ß", {"\xE1"}},
+      {"Ü", {"\x9A"}},
+      {"€", {}},
+      {"a€b", {"a", "b"}},
+      {"☺", {}},  // a control glyph, not a typed character
+      {"\xF0\x9F\x98\x80z", {"z"}},
+  });
+}
+
+TEST(KeyDecoderTyping, BrokenUtf8IsDroppedWithoutSwallowingTheNextKey) {
+  expectDecodes({
+      {"\x80z", {"z"}},  // stray continuation byte
+      {"\xBF\xBFz", {"z"}},
+      {"\xC3(", {"("}},  // lead byte without continuation
+      {"\xC3\033[A", {K(scan::up)}},
+      {"\xC3\r", {"\r"}},
+      {"\xC0\xAFz", {"z"}},          // overlong two-byte '/'
+      {"\xE0\x80\xAFz", {"z"}},      // overlong three-byte '/'
+      {"\xED\xA0\x80z", {"z"}},      // surrogate
+      {"\xF4\x90\x80\x80z", {"z"}},  // beyond U+10FFFF
+      {"\xFF\xFEz", {"z"}},
+      {"\xE2\x82\xC3\xA4", {"\x84"}},  // cut off by the next character
+      {"a\xC3", {"a"}},                // truncated at the end of input
+      {"a\xE2\x82", {"a"}},
+      {"\xF0\x9F\x98", {}},
+  });
+}
+
+TEST(KeyDecoderSequences, NavigationAndFunctionKeysOfCommonTerminals) {
+  expectDecodes({
+      {"\033[A", {K(scan::up)}},
+      {"\033[B", {K(scan::down)}},
+      {"\033[C", {K(scan::right)}},
+      {"\033[D", {K(scan::left)}},
+      {"\033OA", {K(scan::up)}},
+      {"\033OB", {K(scan::down)}},
+      {"\033OC", {K(scan::right)}},
+      {"\033OD", {K(scan::left)}},
+      {"\033[H", {K(scan::home)}},
+      {"\033[F", {K(scan::end)}},
+      {"\033OH", {K(scan::home)}},
+      {"\033OF", {K(scan::end)}},
+      {"\033[1~", {K(scan::home)}},
+      {"\033[4~", {K(scan::end)}},
+      {"\033[7~", {K(scan::home)}},
+      {"\033[8~", {K(scan::end)}},
+      {"\033[2~", {K(scan::insert)}},
+      {"\033[3~", {K(scan::del)}},
+      {"\033[5~", {K(scan::pageUp)}},
+      {"\033[6~", {K(scan::pageDown)}},
+      {"\033OP", {K(59)}},
+      {"\033OQ", {K(60)}},
+      {"\033OR", {K(61)}},
+      {"\033OS", {K(62)}},
+      {"\033[11~", {K(59)}},
+      {"\033[12~", {K(60)}},
+      {"\033[13~", {K(61)}},
+      {"\033[14~", {K(62)}},
+      {"\033[[A", {K(59)}},
+      {"\033[[B", {K(60)}},
+      {"\033[[C", {K(61)}},
+      {"\033[[D", {K(62)}},
+      {"\033[[E", {K(63)}},
+      {"\033[15~", {K(63)}},
+      {"\033[17~", {K(64)}},
+      {"\033[18~", {K(65)}},
+      {"\033[19~", {K(66)}},
+      {"\033[20~", {K(67)}},
+      {"\033[21~", {K(68)}},
+      {"\033[Z", {K(15)}},
+      {"a\033[Bb\r", {"a", K(scan::down), "b", "\r"}},
+  });
+}
+
+TEST(KeyDecoderSequences, ModifiedKeysGiveThePcScanCodes) {
+  expectDecodes({
+      // Shift leaves the editing keys plain.
+      {"\033[1;2A", {K(72)}},
+      {"\033[1;2D", {K(75)}},
+      {"\033[1;2H", {K(71)}},
+      {"\033[1;2F", {K(79)}},
+      {"\033[5;2~", {K(73)}},
+      {"\033[6;2~", {K(81)}},
+      {"\033[2;2~", {K(82)}},
+      {"\033[3;2~", {K(83)}},
+      // Ctrl.
+      {"\033[1;5D", {K(115)}},
+      {"\033[1;5C", {K(116)}},
+      {"\033[1;5F", {K(117)}},
+      {"\033[6;5~", {K(118)}},
+      {"\033[1;5H", {K(119)}},
+      {"\033[5;5~", {K(132)}},
+      {"\033[1;5A", {K(141)}},
+      {"\033[1;5B", {K(145)}},
+      {"\033[2;5~", {K(146)}},
+      {"\033[3;5~", {K(147)}},
+      // Alt.
+      {"\033[1;3H", {K(151)}},
+      {"\033[1;3A", {K(152)}},
+      {"\033[5;3~", {K(153)}},
+      {"\033[1;3D", {K(155)}},
+      {"\033[1;3C", {K(157)}},
+      {"\033[1;3F", {K(159)}},
+      {"\033[1;3B", {K(160)}},
+      {"\033[6;3~", {K(161)}},
+      {"\033[2;3~", {K(162)}},
+      {"\033[3;3~", {K(163)}},
+      // Function keys.
+      {"\033[1;2P", {K(84)}},
+      {"\033[1;2S", {K(87)}},
+      {"\033[15;2~", {K(88)}},
+      {"\033[21;2~", {K(93)}},
+      {"\033[11;2~", {K(84)}},
+      {"\033[1;5P", {K(94)}},
+      {"\033[1;5R", {K(96)}},
+      {"\033[15;5~", {K(98)}},
+      {"\033[21;5~", {K(103)}},
+      {"\033[1;3P", {K(104)}},
+      {"\033[17;3~", {K(109)}},
+      {"\033[21;3~", {K(113)}},
+      // Combinations: Alt outranks Ctrl, Ctrl outranks Shift.
+      {"\033[1;6D", {K(115)}},
+      {"\033[1;4A", {K(152)}},
+      {"\033[1;7C", {K(157)}},
+      {"\033[1;8B", {K(160)}},
+      {"\033[18;6~", {K(100)}},
+      {"\033[12;4~", {K(105)}},
+      // Modifiers with no PC meaning.
+      {"\033[1;9A", {}},
+      {"\033[1;1Ax", {"x"}},
+      // rxvt.
+      {"\033[2^", {K(146)}},
+      {"\033[3^", {K(147)}},
+      {"\033[5^", {K(132)}},
+      {"\033[6^", {K(118)}},
+      {"\033[7^", {K(119)}},
+      {"\033[8^", {K(117)}},
+      {"\033Oa", {K(141)}},
+      {"\033Ob", {K(145)}},
+      {"\033Oc", {K(116)}},
+      {"\033Od", {K(115)}},
+      {"\033[a", {K(72)}},
+      {"\033[b", {K(80)}},
+      {"\033[c", {K(77)}},
+      {"\033[d", {K(75)}},
+  });
+}
+
+TEST(KeyDecoderSequences, UnknownSequencesAreConsumedWhole) {
+  expectDecodes({
+      {"\033[<0;10;5M", {}},  // SGR mouse report
+      {"\033[<0;10;5Mz", {"z"}},
+      {"\033[I\033[O", {}},  // focus in and out
+      {"\033[23~x", {"x"}},  // F11
+      {"\033[?1;2c", {}},    // device attributes reply
+      {"\033[1 qz", {"z"}},  // intermediate byte
+      {"\033OZz", {"z"}},
+      {"\033[[Zz", {"z"}},
+      // A byte that cannot belong to the sequence ends it and is decoded itself.
+      {"\033[12\x01", {"\x01"}},
+      {"\033[1;\033[A", {K(scan::up)}},
+      {"\033[1\r", {"\r"}},
+      {"\033O\r", {"\r"}},
+  });
+}
+
+TEST(KeyDecoderEscape, AltChordsAreOneKeyOrNothing) {
+  expectDecodes({
+      {"\033q", {K(16)}},
+      {"\033P", {K(25)}},
+      {"\033a", {K(30)}},
+      {"\033L", {K(38)}},
+      {"\033z", {K(44)}},
+      {"\033M", {K(50)}},
+      {"\033y", {K(21)}},
+      {"\033Y", {K(21)}},
+      {"\0331", {K(120)}},
+      {"\0339", {K(128)}},
+      {"\0330", {K(129)}},
+      {"\033-", {K(130)}},
+      {"\033=", {K(131)}},
+      {"\033\x7f", {K(14)}},
+      {"\033\b", {K(14)}},
+      {"\033\r", {K(28)}},
+      {"\033\t", {}},
+      {"\033,", {}},
+      {"\033 ", {}},
+      {"\033\x01", {}},
+      {"\033\xC3\xA4", {}},
+      {"\033\xC3\xA4z", {"z"}},
+      {"\033\xC3z", {"z"}},
+      {"\033\xC3", {}},
+      {"\033ab", {K(30), "b"}},
+      // Esc Esc is the Esc key, then whatever the second Esc starts.
+      {"\033\033", {"\033", "\033"}},
+      {"\033\033[A", {"\033", K(scan::up)}},
+      {"\033\033a", {"\033", K(30)}},
+      {"\033", {"\033"}},
+      // Cut off by the end of input.
+      {"\033[", {}},
+      {"\033O", {}},
+      {"\033[1;5", {}},
+      {"\033[[", {}},
+      {"x\033[", {"x"}},
+  });
+}
+
+TEST(KeyDecoderEscape, LoneEscWaitsUntilInputIsIdle) {
+  KeyDecoder decoder;
+  decoder.feed("\033");
+  EXPECT_TRUE(decoder.hasPartial());
+  EXPECT_EQ(decoder.take(false), Keys{});
+  EXPECT_TRUE(decoder.hasPartial());
+  EXPECT_EQ(decoder.take(true), Keys{"\033"});
+  EXPECT_FALSE(decoder.hasPartial());
+
+  decoder.feed("\033\033");
+  EXPECT_EQ(decoder.take(false), Keys{"\033"});
+  EXPECT_TRUE(decoder.hasPartial());
+  decoder.feed("[A");
+  EXPECT_EQ(decoder.take(false), Keys{K(scan::up)});
+  EXPECT_FALSE(decoder.hasPartial());
+}
+
+TEST(KeyDecoderSplitInput, EverySplitPointGivesTheSameKeys) {
+  const Case cases[] = {
+      {"\033[A", {K(scan::up)}}, {"\033[1;5D", {K(scan::ctrlLeft)}},
+      {"\033[21;3~", {K(113)}},  {"\033OP", {K(scan::f1)}},
+      {"\033[[E", {K(63)}},      {"\033a", {K(30)}},
+      {"\033[<0;10;5M", {}},     {"\xC3\xA4", {"\x84"}},
+      {"\xE2\x82\xAC", {}},      {"\033\xC3\xA4", {}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t split = 1; split < c.input.size(); ++split) {
+      KeyDecoder decoder;
+      decoder.feed(c.input.substr(0, split));
+      EXPECT_TRUE(decoder.hasPartial()) << escaped(c.input) << " split at " << split;
+      EXPECT_EQ(show(decoder.take(false)), show({})) << escaped(c.input) << " split at " << split;
+      decoder.feed(c.input.substr(split));
+      EXPECT_EQ(show(decoder.take(false)), show(c.expected))
+          << escaped(c.input) << " split at " << split;
+      EXPECT_FALSE(decoder.hasPartial()) << escaped(c.input) << " split at " << split;
+    }
+  }
+}
+
+TEST(KeyDecoderSequences, EarlierEntriesTakePrecedence) {
+  // As a terminal backend does with terminfo: its own entries in front of the common ones.
+  std::vector<KeySequence> table = {
+      {"\033[7~", K(scan::end)}, {"\033[1~", K(scan::home)}, {"\033[1~", K(scan::insert)}};
+  for (KeySequence& common : commonSequences()) table.push_back(std::move(common));
+  KeyDecoder decoder(table);
+  decoder.feed("\033[7~\033[1~\033[8~");
+  EXPECT_EQ(show(decoder.take(true)), show({K(scan::end), K(scan::home), K(scan::end)}));
+
+  // A shorter entry in front wins over a longer one behind it, however the bytes arrive.
+  KeyDecoder shorterFirst({{"\033[1", K(scan::f1)}, {"\033[1;5A", K(scan::ctrlUp)}});
+  shorterFirst.feed("\033[1;5A");
+  EXPECT_EQ(show(shorterFirst.take(false)), show({K(scan::f1), ";", "5", "A"}));
+  KeyDecoder longerFirst({{"\033[1;5A", K(scan::ctrlUp)}, {"\033[1", K(scan::f1)}});
+  longerFirst.feed("\033[1");
+  EXPECT_EQ(show(longerFirst.take(false)), show({}));
+  longerFirst.feed(";5A");
+  EXPECT_EQ(show(longerFirst.take(false)), show({K(scan::ctrlUp)}));
+
+  // Bytes that could still become an entry wait for more, even without an Esc.
+  KeyDecoder custom({{"\x1c\x1d", K(scan::f1)}});
+  custom.feed("\x1c");
+  EXPECT_TRUE(custom.hasPartial());
+  custom.feed("\x1d\x1c");
+  EXPECT_EQ(show(custom.take(false)), show({K(scan::f1)}));
+  EXPECT_EQ(show(custom.take(true)), show({"\x1c"}));
+}
+
+TEST(KeyDecoderTyping, SingleByteInputIsLatin1) {
+  expectDecodes(
+      {
+          {"\xE9\xE4\xDF", {"\x82", "\x84", "\xE1"}},
+          {"\xC4\xD6\xDC", {"\x8E", "\x99", "\x9A"}},
+          {"\xA0", {"\xFF"}},
+          {"\xA4\x80", {}},      // the currency sign and a C1 control
+          {"\xC3\xA4", {}},      // not read as UTF-8
+          {"\033\xE4z", {"z"}},  // Alt chord of a non-ASCII character
+          {"\033[A\x7f", {K(scan::up), "\b"}},
+      },
+      InputEncoding::singleByte);
+}
+
+TEST(KeyDecoderRobustness, RunawayControlSequenceIsDropped) {
+  KeyDecoder decoder;
+  decoder.feed("\033[");
+  for (int i = 0; i < 64; ++i) {
+    decoder.feed("1");
+    for (const std::string& key : decoder.take(false)) EXPECT_EQ(key, "1");
+  }
+  EXPECT_FALSE(decoder.hasPartial());
+  decoder.feed("a");
+  EXPECT_EQ(decoder.take(false), Keys{"a"});
+}
+
+// The same bytes in arbitrary pieces, with take(false) between them, decode as if fed at once.
+TEST(KeyDecoderRobustness, FloodOfBytesNeverFailsNorSticks) {
+  std::mt19937 random(437);
+  const std::string alphabet = "\033\033\033[[O;;0125~^$@AMP<\x7f\r\xC3\xA4\xE2\x82\xAC\x80\xFF";
+  for (InputEncoding encoding : {InputEncoding::utf8, InputEncoding::singleByte}) {
+    std::string input;
+    for (int i = 0; i < 60000; ++i) {
+      const bool fromAlphabet = random() % 2 == 0;
+      input +=
+          fromAlphabet ? alphabet[random() % alphabet.size()] : static_cast<char>(random() % 256);
+    }
+    KeyDecoder whole(commonSequences(), encoding);
+    whole.feed(input);
+    const Keys expected = whole.take(true);
+    EXPECT_FALSE(whole.hasPartial());
+
+    KeyDecoder pieces(commonSequences(), encoding);
+    Keys keys;
+    for (std::size_t at = 0; at < input.size();) {
+      const std::size_t length = 1 + random() % 40;
+      pieces.feed(std::string_view(input).substr(at, length));
+      at += length;
+      for (std::string& key : pieces.take(false)) keys.push_back(std::move(key));
+    }
+    for (std::string& key : pieces.take(true)) keys.push_back(std::move(key));
+    EXPECT_FALSE(pieces.hasPartial());
+    ASSERT_EQ(keys.size(), expected.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      ASSERT_EQ(escaped(keys[i]), escaped(expected[i])) << "key " << i;
+    }
+    EXPECT_GT(keys.size(), 3000u);
+    for (const std::string& key : keys) {
+      const bool ordinary = key.size() == 1 && key[0] != '\0';
+      const bool extended = key.size() == 2 && key[0] == '\0' && key[1] != '\0';
+      ASSERT_TRUE(ordinary || extended) << escaped(key);
+    }
+  }
+}
+
+TEST(KeyDecoderSequences, NoCommonEntryHidesAnother) {
+  const std::vector<KeySequence> table = commonSequences();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(table[i].bytes.substr(0, 1), "\033") << escaped(table[i].bytes);
+    for (std::size_t j = 0; j < table.size(); ++j) {
+      if (i != j) {
+        EXPECT_FALSE(table[j].bytes.starts_with(table[i].bytes))
+            << escaped(table[i].bytes) << " hides " << escaped(table[j].bytes);
+      }
+    }
+  }
+}
+
+}  // namespace
