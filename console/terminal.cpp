@@ -26,12 +26,16 @@ namespace {
 // Signal handlers only record; the console acts at its next wait.
 volatile sig_atomic_t pendingSignal = 0;
 volatile sig_atomic_t pendingResize = 0;
+volatile sig_atomic_t pendingSuspend = 0;
 
 extern "C" void recordSignal(int signal) {
   pendingSignal = signal;
 }
 extern "C" void recordResize(int) {
   pendingResize = 1;
+}
+extern "C" void recordSuspend(int) {
+  pendingSuspend = 1;
 }
 
 // What a crash needs to give the terminal back, prepared while the program is well:
@@ -228,6 +232,9 @@ void TerminalMachine::start() {
   for (int s : endingSignals) sigaction(s, &action, nullptr);
   action.sa_handler = recordResize;
   sigaction(SIGWINCH, &action, nullptr);
+  sigaction(SIGCONT, &action, nullptr);  // Repaint after any stop, also one not ours.
+  action.sa_handler = recordSuspend;
+  sigaction(SIGTSTP, &action, nullptr);
   armEmergencyReset();
 
   originalCursor_ = curs_set(0);
@@ -367,11 +374,43 @@ void TerminalMachine::loadKeySequences() {
 }
 
 void TerminalMachine::actOnSignals() {
+  if (pendingSuspend) suspend();
   const int signal = pendingSignal;
   if (signal == 0) return;
   // Ends as the end of the program does, but without playing what is still queued.
   finish();
   std::_Exit(128 + signal);
+}
+
+void TerminalMachine::suspend() {
+  pendingSuspend = 0;
+  if (!started_ || finished_) return;
+  // The terminal as it was found while the program is stopped; the clock stops with it,
+  // so a running countdown goes on where it was.
+  const auto stoppedAt = std::chrono::steady_clock::now();
+  curs_set(originalCursor_ >= 0 ? originalCursor_ : 1);
+  endwin();
+  if (haveOriginalModes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes_);
+  emergencyArmed = 0;
+
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, nullptr);
+  sigset_t tstp, previous;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, &previous);
+  ::raise(SIGTSTP);  // Stops here until SIGCONT.
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  action.sa_handler = recordSuspend;
+  sigaction(SIGTSTP, &action, nullptr);
+
+  startInstant_ += std::chrono::steady_clock::now() - stoppedAt;
+  reset_prog_mode();
+  emergencyArmed = 1;
+  shownCursor_ = -1;
+  pendingResize = 1;  // The size may have changed meanwhile; this also repaints everything.
 }
 
 void TerminalMachine::readInput(std::deque<std::string>& keys) {

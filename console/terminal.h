@@ -36,6 +36,7 @@ class TerminalMachine : public Machine {
   void configureColours();
   void loadKeySequences();
   void actOnSignals();
+  void suspend();
   void repaintAll();
   int colourPairOf(std::uint8_t attr) const;
   unsigned long attributesOf(std::uint8_t attr) const;
