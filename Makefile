@@ -1,5 +1,5 @@
 # The front door: everything goes through CMake's presets.
-.PHONY: all build run test setup bench clean
+.PHONY: all build run test test-sanitize setup bench fuzz clean
 
 all: build
 
@@ -13,11 +13,21 @@ build:
 run: setup build
 	@build/kavor
 
+# Every test, then the whole suite again with address and undefined-behaviour sanitizers.
 test: setup build
 	@ctest --preset default
+	@$(MAKE) --no-print-directory test-sanitize
+
+test-sanitize:
+	@cmake --preset sanitize >/dev/null
+	@cmake --build --preset sanitize
+	@ctest --preset sanitize
 
 bench: setup build
 	@build/kavor_bench build/kavor
 
+fuzz: setup
+	@scripts/fuzz
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz

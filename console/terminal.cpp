@@ -19,6 +19,13 @@
 #include "console/cp437.h"
 #include "console/speaker.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// terminfo keeps its parsed entries for the life of the process, by design.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libtinfo.so\nleak:libncursesw.so\n";
+}
+#endif
+
 namespace console {
 
 namespace {

@@ -207,7 +207,7 @@ void PlayGame() {
   for (;;) {
     promptKey = console::readKey();
     if (promptKey == Esc) return;
-    if (!promptKey.empty()) shell::Beep();
+
   }
 }
 

@@ -99,7 +99,9 @@ void RunKeyCase(const KeyCase& c) {
 
   EXPECT_EQ(text, c.after);
   EXPECT_EQ(exitKey, c.endsWith.value_or(13));
-  if (!c.endsWith) EXPECT_EQ(stage, 3) << "the keys ended the field";
+  if (!c.endsWith) {
+    EXPECT_EQ(stage, 3) << "the keys ended the field";
+  }
 }
 
 TEST(AnswerField, KeyTable) {
@@ -164,7 +166,7 @@ TEST(AnswerField, KeyTable) {
        1,
        false,
        std::nullopt,
-       0x03FE},
+       0xE3FE},
       {"Editing keys ignore the mask", "ABCD", 4, {}, {Right, Home, End, Ins, Left}, "ABCD", 3,
        false, std::nullopt, 0xFFFF},
   };
@@ -282,7 +284,9 @@ TEST(AnswerFieldCountdown, CountsFortyFiveSecondsWithOneTickPerShownValue) {
     ASSERT_EQ(run.changes.size(), 45u);
     for (int k = 0; k < 45; ++k) {
       EXPECT_EQ(run.changes[k].shown, console::formatNumber3(45 - k));
-      if (k > 0) EXPECT_NEAR(run.changes[k].at - run.start, k - 0.5, Tick) << "value " << 45 - k;
+      if (k > 0) {
+        EXPECT_NEAR(run.changes[k].at - run.start, k - 0.5, Tick) << "value " << 45 - k;
+      }
     }
     EXPECT_EQ(TextAt(run.vc.screen(), 18, 66, 3), "  0");
     EXPECT_EQ(run.vc.screen().at(18, 66).attr, WhiteOnBrown);

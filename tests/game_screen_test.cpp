@@ -33,8 +33,7 @@ TEST(GameScreen, ClearFeedbackBlanksOnlyTheWordsAreas) {
   console::VirtualConsole vc;
   Scribble(vc.screen());
   ScreenImage expected = ScreenImage::Of(vc.screen());
-  for (int row : {8, 13, 18}) expected.fill(row, 4, 35, Grey);
-  expected.fill(21, 1, 79, Grey);
+  PutClearedFeedback(expected);
   vc.screen().setColor(14, 1);
 
   game::ClearFeedback();

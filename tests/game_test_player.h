@@ -156,6 +156,12 @@ inline ScreenImage GameFrame() {
   return image;
 }
 
+// What ClearFeedback leaves: its blanks are light grey on black, also inside the panel.
+inline void PutClearedFeedback(ScreenImage& image) {
+  for (int row : {8, 13, 18}) image.fill(row, 4, 35, Grey);
+  image.fill(21, 1, 79, Grey);
+}
+
 // The statistics box as a game starts, and the time label with 45.
 inline void PutStartStatistics(ScreenImage& image) {
   image.put(8, 52, "Woorden.....:   0", WhiteOnBrown);
@@ -233,6 +239,8 @@ class TestPlayer {
   const std::vector<PlayedWord>& words() const { return words_; }
   const PlayedWord& word(int number) const { return words_.at(number - 1); }
   bool promptSeen() const { return promptWaits_ > 0; }
+  // How often the closing prompt waited for a key.
+  std::size_t promptWaits() const { return promptWaits_; }
   // The screen at the prompt's last wait.
   const console::Screen& atLastPromptWait() const { return lastPromptScreen_; }
   // The tones queued up to the moment the prompt first waited.

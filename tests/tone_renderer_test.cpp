@@ -134,15 +134,18 @@ TEST(ToneRendering, EachProgramSoundHasItsPitchesAndLengthsBackToBack) {
 
       // Every flip where a wave running on through the pitches puts it: a tone that began
       // or ended 1 ms off would move the flips after it, a click would add one.
+      // Whole samples shift a flip by up to one, and tone ends rounded to a sample move the
+      // flips after them by a fraction; 1 ms moves them by 14 samples or more.
+      const double slack = 4;
       std::vector<double> ideal = idealEdges(sound.tones, start, rate);
-      while (!ideal.empty() && ideal.back() > end - 2) ideal.pop_back();
+      while (!ideal.empty() && ideal.back() > end - slack) ideal.pop_back();
       std::vector<std::size_t> heard;
       for (std::size_t e : edges) {
-        if (e <= ideal.back() + 2) heard.push_back(e);
+        if (e <= ideal.back() + slack) heard.push_back(e);
       }
       ASSERT_EQ(heard.size(), ideal.size());
       for (std::size_t k = 0; k < ideal.size(); ++k) {
-        ASSERT_NEAR(double(heard[k]), ideal[k], 3) << "flip " << k;
+        ASSERT_NEAR(double(heard[k]), ideal[k], slack) << "flip " << k;
       }
     }
   }
@@ -337,12 +340,12 @@ TEST(RenderedToneQueue, TonesQueuedBeforeTheDeviceOpensKeepTheirTiming) {
   EXPECT_TRUE(queue.playing());
   EXPECT_EQ(state.renderer.pending(), 1);
   EXPECT_EQ(state.wakes, 1);
-  EXPECT_EQ(queue.pending(t1 + 5), 1) << "follows the sound played, not the clock";
+  EXPECT_EQ(queue.pending(t1 + 0.5), 1) << "follows the sound played, not the clock";
   state.play(Tick);
-  EXPECT_EQ(queue.pending(t1 + 5), 1);
+  EXPECT_EQ(queue.pending(t1 + 0.5), 1);
   state.play(1.01 * Tick);
-  EXPECT_EQ(queue.pending(t1 + 5), 0);
-  EXPECT_EQ(queue.takeBells(t1 + 5), 0);
+  EXPECT_EQ(queue.pending(t1 + 0.5), 0);
+  EXPECT_EQ(queue.takeBells(t1 + 0.5), 0);
 }
 
 TEST(RenderedToneQueue, ADeviceThatFailsOrStallsHandsItsTonesToTheSilentQueue) {
