@@ -24,7 +24,7 @@ test-sanitize:
 	@ctest --preset sanitize
 
 bench: setup build
-	@build/kavor_bench build/kavor
+	@build/kavor_bench build/kavor build/kavor_bench_minimal_curses build/kavor_bench_echo $(RUNS)
 
 fuzz: setup
 	@scripts/fuzz

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -45,12 +46,16 @@ class PtyProgram {
     }
   }
   ~PtyProgram() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
     close(master_);
   }
 
   pid_t pid() const { return pid_; }
+  // The process has been reaped by the caller.
+  void forget() { pid_ = -1; }
   Clock::time_point started() const { return started_; }
 
   // Reads what arrives for `seconds`; returns the bytes and the time of the last one.
@@ -70,7 +75,7 @@ class PtyProgram {
     return bytes;
   }
   // Waits until `text` has come by, at most `seconds`.
-  bool waitFor(const std::string& text, double seconds) {
+  bool waitFor(const std::string& text, double seconds, Clock::time_point* lastByte = nullptr) {
     std::string seen;
     const auto until = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < until) {
@@ -80,6 +85,7 @@ class PtyProgram {
       const ssize_t n = read(master_, buffer, sizeof buffer);
       if (n <= 0) return false;
       seen.append(buffer, static_cast<std::size_t>(n));
+      if (lastByte) *lastByte = Clock::now();
       if (seen.find(text) != std::string::npos) return true;
     }
     return false;
@@ -131,55 +137,165 @@ double median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void row(const char* what, double value, const char* unit, const char* limit) {
-  std::printf("%-42s %10.3f %-4s  %s\n", what, value, unit, limit);
+// One run's figures, by name.
+using Figures = std::map<std::string, double>;
+
+// Milliseconds from start until the process has opened and closed its screen.
+double minimalCursesStartup(const char* path) {
+  PtyProgram program(path);
+  int status = 0;
+  waitpid(program.pid(), &status, 0);
+  program.forget();
+  return 1000 * secondsSince(program.started());
 }
 
-}  // namespace
+double echoProgramLatency(const char* path) {
+  PtyProgram program(path);
+  program.waitFor("ready", 5);
+  std::vector<double> latencies;
+  for (int i = 0; i < 40; ++i) latencies.push_back(program.echoLatency(i % 2 ? "a" : "b"));
+  program.send("q");
+  return 1000 * median(latencies);
+}
 
-int main(int argc, char** argv) {
-  const char* program = argc > 1 ? argv[1] : "build/kavor";
-  std::printf("%-42s %10s %-4s  %s\n", "measure", "value", "unit", "limit");
+Figures measureRun(const char* kavorPath, const char* cursesPath, const char* echoPath) {
+  Figures f;
+  f["startup-ref"] = minimalCursesStartup(cursesPath);
+  f["echo-ref"] = echoProgramLatency(echoPath);
 
-  PtyProgram kavor(program);
+  PtyProgram kavor(kavorPath);
   Clock::time_point lastByte = kavor.started();
-  if (!kavor.waitFor("toets", 5)) {
+  if (!kavor.waitFor("toets", 5, &lastByte)) {
     std::fprintf(stderr, "bench: the title screen did not appear\n");
-    return 1;
+    std::exit(1);
   }
   kavor.drain(0.3, &lastByte);
-  row("start-up until the title is drawn",
-      1000 * std::chrono::duration<double>(lastByte - kavor.started()).count(), "ms", "");
+  f["startup"] = 1000 * std::chrono::duration<double>(lastByte - kavor.started()).count();
 
-  const double window = 2.0;
-  row("CPU while waiting: title screen", 100 * kavor.idleShare(window), "%", "< 1");
+  const double window = 1.5;
+  f["cpu-title"] = 100 * kavor.idleShare(window);
   kavor.send(" ");
   kavor.waitFor("HOOFDMENU", 2);
-  row("CPU while waiting: main menu", 100 * kavor.idleShare(window), "%", "< 1");
+  f["cpu-menu"] = 100 * kavor.idleShare(window);
   kavor.send("2");
   kavor.waitFor("ESCAPE", 2);
-  row("CPU while waiting: instructions", 100 * kavor.idleShare(window), "%", "< 1");
+  f["cpu-instructions"] = 100 * kavor.idleShare(window);
   kavor.send("\x1b");
   kavor.waitFor("HOOFDMENU", 2);
   kavor.send("1");
   kavor.waitFor("Tijd", 2);
   kavor.drain(0.2);
-  row("CPU while waiting: answer field", 100 * kavor.idleShare(window), "%", "< 1");
+  f["cpu-field"] = 100 * kavor.idleShare(window);
 
-  std::vector<double> latencies;
-  kavor.send("\x1b[F");  // End: the cursor on the last cell, where each key changes it
+  kavor.send("\x1b[F");  // End: on the last cell every other key changes the cell
+  kavor.drain(0.05);
+  std::vector<double> latencies, bytes;
   for (int i = 0; i < 40; ++i) latencies.push_back(kavor.echoLatency(i % 2 ? "a" : "b"));
-  row("key to echo in the answer field (median)", 1000 * median(latencies), "ms", "< 2");
-  row("key to echo in the answer field (worst)",
-      1000 * *std::max_element(latencies.begin(), latencies.end()), "ms", "");
+  for (int i = 0; i < 20; ++i) {
+    kavor.drain(0.02);
+    kavor.send(i % 2 ? "a" : "b");
+    bytes.push_back(static_cast<double>(kavor.drain(0.03).size()));
+  }
+  f["echo"] = 1000 * median(latencies);
+  f["echo-worst"] = 1000 * *std::max_element(latencies.begin(), latencies.end());
+  f["bytes-char"] = median(bytes);
 
+  kill(kavor.pid(), SIGWINCH);
+  f["bytes-repaint"] = static_cast<double>(kavor.drain(0.2).size());
+
+  kavor.drain(0.05);
   kavor.send("\r");
-  kavor.drain(0.3);
-  row("CPU while waiting: pause after a word", 100 * kavor.idleShare(2.0), "%", "< 1");
-  row("resident memory", kavor.residentKiB() / 1024.0, "MiB", "");
+  f["bytes-feedback"] = static_cast<double>(kavor.drain(0.3).size());
+  f["cpu-pause"] = 100 * kavor.idleShare(2.0);
+  f["rss"] = kavor.residentKiB() / 1024.0;
   kavor.send("\x1b");
   kavor.drain(0.2);
   kavor.send("9");
   kavor.drain(0.3);
+  return f;
+}
+
+// A whole game of quick wrong answers, to reach the closing prompt (about 2.5 minutes).
+double closingPromptShare(const char* kavorPath) {
+  PtyProgram kavor(kavorPath);
+  kavor.waitFor("toets", 5);
+  kavor.send(" ");
+  kavor.waitFor("HOOFDMENU", 2);
+  kavor.send("1");
+  for (int word = 0; word < 50; ++word) {
+    kavor.waitFor("Tijd", 10);
+    kavor.drain(0.1);
+    kavor.send("\r");
+    kavor.waitFor("FOUT", 5);
+  }
+  if (!kavor.waitFor("ESCAPE", 10)) return -1;
+  kavor.drain(0.2);
+  const double share = 100 * kavor.idleShare(2.0);
+  kavor.send("\x1b");
+  kavor.drain(0.3);
+  kavor.send("9");
+  kavor.drain(0.3);
+  return share;
+}
+
+struct Line {
+  const char* key;
+  const char* what;
+  const char* unit;
+  const char* reference;  // a yardstick measured in the same run, or nothing
+  const char* limit;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s KAVOR MINIMAL_CURSES ECHO_PROGRAM [RUNS] [--no-game]\n",
+                 argv[0]);
+    return 2;
+  }
+  const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
+  const bool wholeGame = !(argc > 5 && std::string(argv[5]) == "--no-game");
+
+  std::vector<Figures> results;
+  for (int run = 0; run < runs; ++run) results.push_back(measureRun(argv[1], argv[2], argv[3]));
+
+  const Line lines[] = {
+      {"startup", "start-up until the title is drawn", "ms", "startup-ref", "yardstick + 5"},
+      {"cpu-title", "CPU while waiting: title screen", "%", nullptr, "< 0.5"},
+      {"cpu-menu", "CPU while waiting: main menu", "%", nullptr, "< 0.5"},
+      {"cpu-instructions", "CPU while waiting: instructions", "%", nullptr, "< 0.5"},
+      {"cpu-field", "CPU while waiting: running answer field", "%", nullptr, "< 0.5"},
+      {"cpu-pause", "CPU while waiting: pause after a word", "%", nullptr, "< 0.5"},
+      {"echo", "key to echo in the answer field", "ms", "echo-ref", "yardstick + 1"},
+      {"echo-worst", "key to echo, worst of 40", "ms", nullptr, ""},
+      {"bytes-char", "bytes sent for a typed character", "B", nullptr, "< 16"},
+      {"bytes-feedback", "bytes sent for a word's feedback", "B", nullptr, ""},
+      {"bytes-repaint", "bytes sent for a full repaint", "B", nullptr, ""},
+      {"rss", "resident memory", "MiB", nullptr, "< 8"},
+  };
+  std::printf(
+      "%d runs; median [min .. max]; yardsticks: a minimal curses program, a plain "
+      "echo program, on the same pty\n\n",
+      runs);
+  std::printf("%-40s %-4s %28s %10s  %s\n", "measure", "unit", "KAVOR", "yardstick", "limit");
+  for (const Line& line : lines) {
+    std::vector<double> values, references;
+    for (const Figures& f : results) {
+      values.push_back(f.at(line.key));
+      if (line.reference) references.push_back(f.at(line.reference));
+    }
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%.3f [%.3f .. %.3f]", median(values),
+                  *std::min_element(values.begin(), values.end()),
+                  *std::max_element(values.begin(), values.end()));
+    char reference[32] = "";
+    if (line.reference) std::snprintf(reference, sizeof reference, "%.3f", median(references));
+    std::printf("%-40s %-4s %28s %10s  %s\n", line.what, line.unit, figure, reference, line.limit);
+  }
+  if (wholeGame) {
+    std::printf("%-40s %-4s %28.3f %10s  %s\n", "CPU while waiting: closing prompt", "%",
+                closingPromptShare(argv[1]), "", "< 0.5");
+  }
   return 0;
 }
