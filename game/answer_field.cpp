@@ -158,9 +158,9 @@ void EditField(int FieldRow, int FieldColumn, int FieldLength, std::string& Fiel
         if (KeyCode >= 32 && KeyCode <= 255) {
           const char typed = static_cast<char>(KeyCode);
           if (InsertMode) {
-            FieldText = (FieldText.substr(0, CursorPos - 1) + typed +
-                         FieldText.substr(CursorPos - 1))
-                            .substr(0, FieldLength);
+            FieldText =
+                (FieldText.substr(0, CursorPos - 1) + typed + FieldText.substr(CursorPos - 1))
+                    .substr(0, FieldLength);
           } else {
             FieldText[CursorPos - 1] = typed;
           }

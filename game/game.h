@@ -25,7 +25,8 @@ void DrawGameScreen();
 // The answer field: colours 0 on 7, no optional exit keys.
 void AnswerField(std::string& FieldText, int FieldRow, int FieldColumn, int FieldLength,
                  std::int16_t& ExitKey);
-// A timed one-line editor; see answer_field.cpp for the key table and the countdown.
+// A one-line editor that counts SecondsLeft down while it waits for keys. Ends on Enter,
+// Esc, time-up (as Enter) or an optional exit key enabled in ExitKeyMask.
 void EditField(int FieldRow, int FieldColumn, int FieldLength, std::string& FieldText,
                std::int16_t& ExitKey, std::uint16_t ExitKeyMask);
 

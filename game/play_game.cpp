@@ -66,7 +66,7 @@ constexpr std::array<Tone, 5> RightTones{{{500, 2}, {800, 2}, {500, 2}, {800, 2}
 constexpr std::array<Tone, 1> WrongTones{{{100, 10}}};
 constexpr std::array<Tone, 5> TimeOutTones{{{200, 2}, {150, 2}, {100, 2}, {70, 2}, {50, 2}}};
 
-const std::string Esc = "\x1B";
+constexpr std::string_view Esc = "\x1B";
 
 void Write(const TextLine& line) {
   console::locate(line.row, line.column, false);
@@ -91,7 +91,9 @@ std::string Capitals(std::string text) {
 }
 
 // Integer division: lengths 3 to 14 start at columns 19 down to 14.
-int CentredColumn(std::size_t length) { return 21 - (static_cast<int>(length) + 1) / 2; }
+int CentredColumn(std::size_t length) {
+  return 21 - (static_cast<int>(length) + 1) / 2;
+}
 
 std::string AnswerTemplate(const std::string& dutch) {
   return Capitals(dutch.front() + std::string(dutch.size() - 2, '.') + dutch.back());
@@ -126,8 +128,8 @@ void PlayGame() {
 
   for (wordNumber = 1; wordNumber <= WordsPerGame; ++wordNumber) {
     ClearFeedback();
-    wordIndex = static_cast<std::int16_t>(
-        1 + std::floor(vocabulary::WordCount * console::random()));
+    wordIndex =
+        static_cast<std::int16_t>(1 + std::floor(vocabulary::WordCount * console::random()));
     const std::string& german = vocabulary::GermanWords[wordIndex];
     const std::string& dutch = vocabulary::DutchWords[wordIndex];
 
@@ -183,8 +185,8 @@ void PlayGame() {
     WriteValue(WrongLabel.row, wrongCount);
     WriteValue(PercentageLabel.row, percentage);
 
-    // Both sides are exact here (the percentage's quotient is exact whenever it meets a
-    // threshold, and the thresholds are multiples of 0.25), so a cell on the boundary fills.
+    // Where the two sides meet they are both exact in doubles (the thresholds are multiples
+    // of 0.25, and a quotient equal to one is computed exactly), so a boundary cell fills.
     for (barColumn = 1; barColumn <= BarCells; ++barColumn) {
       console::locate(BarRow, barColumn, false);
       if (percentage >= barColumn * 100.0 / 80.0 - 0.5) {
@@ -207,7 +209,7 @@ void PlayGame() {
   for (;;) {
     promptKey = console::readKey();
     if (promptKey == Esc) return;
-
+    if (!promptKey.empty()) shell::Beep();
   }
 }
 

@@ -36,7 +36,9 @@ const std::string Tab = "\t";
 const std::string ShiftTab = extendedKey(scan::shiftTab);
 const std::string CtrlY = "\x19";
 const std::string Backspace = "\x08";
-std::string F(int n) { return extendedKey(static_cast<unsigned char>(scan::f1 + n - 1)); }
+std::string F(int n) {
+  return extendedKey(static_cast<unsigned char>(scan::f1 + n - 1));
+}
 
 constexpr std::uint8_t Marker = attributeOf(4, 2);
 
@@ -58,11 +60,11 @@ struct KeyCase {
   const char* name;
   std::string text;
   int length;
-  std::vector<std::string> before;  // set the scene: cursor, mode
-  std::vector<std::string> keys;    // the keys under test
-  std::string after;                // the text on return
-  int cell;                         // the cursor's cell after the keys
-  bool redrawn;                     // the keys printed the field again
+  std::vector<std::string> before;                      // set the scene: cursor, mode
+  std::vector<std::string> keys;                        // the keys under test
+  std::string after;                                    // the text on return
+  int cell;                                             // the cursor's cell after the keys
+  bool redrawn;                                         // the keys printed the field again
   std::optional<std::int16_t> endsWith = std::nullopt;  // else Enter ends it afterwards
   std::uint16_t mask = 0;
 };
@@ -105,7 +107,12 @@ void RunKeyCase(const KeyCase& c) {
 }
 
 TEST(AnswerField, KeyTable) {
+  const std::vector<std::string> optionalKeys = {F(1), F(2), F(3), F(4),    F(5), F(6),
+                                                 F(7), F(8), F(9), F(10),   Up,   Down,
+                                                 PgUp, PgDn, Tab,  ShiftTab};
+  // clang-format off
   const std::vector<KeyCase> cases = {
+      // name, text, length, before, keys, text after, cursor cell, redrawn, ends with, mask
       {"Enter ends", "ABCD", 4, {}, {Enter}, "ABCD", 1, false, 13},
       {"Esc ends with the text as it is", "ABCD", 4, {"x"}, {Esc}, "XBCD", 2, false, 27},
       {"Ins shows nothing", "ABCD", 4, {}, {Ins}, "ABCD", 1, false},
@@ -124,29 +131,18 @@ TEST(AnswerField, KeyTable) {
       {"Backspace on cell 2", "ABCD", 4, {Right}, {Backspace}, "BCD ", 1, true},
       {"Backspace on cell 1", "ABCD", 4, {}, {Backspace}, "ABCD", 1, false},
       {"Overwrite in capitals", "A...D", 5, {}, {"a", "v", "o", "n", "d"}, "AVOND", 5, true},
-      {"Overwrite on the last cell", "A...D", 5, {}, {"a", "v", "o", "n", "d", "x"}, "AVONX",
-       5, true},
+      {"Overwrite on the last cell", "A...D", 5, {}, {"a", "v", "o", "n", "d", "x"}, "AVONX", 5, true},
       {"Space", "ABCD", 4, {}, {" "}, " BCD", 2, true},
       {"Insert on cell 2", "ABCD", 4, {Ins, Right}, {"x"}, "AXBC", 3, true},
       {"Insert on the last cell", "ABCD", 4, {Ins, Right, Right, Right}, {"x"}, "ABCX", 4, true},
       {"Ins twice is overwrite", "ABCD", 4, {Ins, Ins, Right}, {"x"}, "AXCD", 3, true},
-      {"Accented letter as typed", "ABCD", 4, {}, {"\x84", "\x81"}, "\x84\x81" "CD", 3, true},
+      {"Accented letters as typed", "ABCD", 4, {}, {"\x84", "\x81"}, "\x84\x81" "CD", 3, true},
       {"Code 127 as typed", "ABCD", 4, {}, {"\x7F"}, "\x7F" "BCD", 2, true},
-      {"Control character", "ABCD", 4, {Right}, {"\x01", "\x1A"}, "ABCD", 2, false},
-      {"Ctrl+Left is not Del", "ABCD", 4, {Right}, {extendedKey(scan::ctrlLeft)}, "ABCD", 2,
-       false},
+      {"Control characters", "ABCD", 4, {Right}, {"\x01", "\x1A"}, "ABCD", 2, false},
+      {"Ctrl+Left is not Del", "ABCD", 4, {Right}, {extendedKey(scan::ctrlLeft)}, "ABCD", 2, false},
       {"Alt+F6 is not Right", "ABCD", 4, {}, {extendedKey(scan::altF1 + 5)}, "ABCD", 1, false},
-      {"Unknown extended key", "ABCD", 4, {Right}, {extendedKey(scan::ctrlEnd)}, "ABCD", 2,
-       false},
-      {"Optional exit keys with mask 0",
-       "ABCD",
-       4,
-       {Right},
-       {F(1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), F(10), Up, Down, PgUp, PgDn, Tab,
-        ShiftTab},
-       "ABCD",
-       2,
-       false},
+      {"Unknown extended key", "ABCD", 4, {Right}, {extendedKey(scan::ctrlEnd)}, "ABCD", 2, false},
+      {"Optional exit keys with mask 0", "ABCD", 4, {Right}, optionalKeys, "ABCD", 2, false},
       {"F1 with bit 0", "ABCD", 4, {Right}, {F(1)}, "ABCD", 2, false, -59, 0x0001},
       {"F2 with bit 1", "ABCD", 4, {}, {F(2)}, "ABCD", 1, false, -60, 0x0002},
       {"F10 with bit 9", "ABCD", 4, {}, {F(10)}, "ABCD", 1, false, -68, 0x0200},
@@ -157,19 +153,12 @@ TEST(AnswerField, KeyTable) {
       {"PgDn with bit 11", "ABCD", 4, {}, {PgDn}, "ABCD", 1, false, -81, 0x0800},
       {"Tab with bit 12", "ABCD", 4, {}, {Tab}, "ABCD", 1, false, 9, 0x1000},
       {"Shift+Tab with bit 12", "ABCD", 4, {}, {ShiftTab}, "ABCD", 1, false, -15, 0x1000},
-      {"Each key only with its own bit",
-       "ABCD",
-       4,
-       {},
-       {F(1), Up, Down, PgUp, PgDn, Tab, ShiftTab},
-       "ABCD",
-       1,
-       false,
-       std::nullopt,
-       0xE3FE},
+      {"Each key only with its own bit", "ABCD", 4, {}, {F(1), Up, Down, PgUp, PgDn, Tab, ShiftTab},
+       "ABCD", 1, false, std::nullopt, 0xE3FE},
       {"Editing keys ignore the mask", "ABCD", 4, {}, {Right, Home, End, Ins, Left}, "ABCD", 3,
        false, std::nullopt, 0xFFFF},
   };
+  // clang-format on
   for (const KeyCase& c : cases) RunKeyCase(c);
 }
 
@@ -181,7 +170,8 @@ TEST(AnswerField, PadsTheTextAndDrawsItInTheCurrentColours) {
   vc.machine.onWait([&] {
     const console::Screen& screen = vc.screen();
     EXPECT_EQ(TextAt(screen, Row, Column, 6), "AB    ");
-    for (int cell = 0; cell < 6; ++cell) EXPECT_EQ(screen.at(Row, Column + cell).attr, YellowOnBlue);
+    for (int cell = 0; cell < 6; ++cell)
+      EXPECT_EQ(screen.at(Row, Column + cell).attr, YellowOnBlue);
     EXPECT_EQ(screen.at(Row, Column + 6).ch, ' ') << "beyond the field";
     EXPECT_TRUE(screen.cursorVisible());
     EXPECT_EQ(screen.cursorRow(), Row);
@@ -328,7 +318,8 @@ TEST(AnswerFieldCountdown, TheSecondsDisplayLeavesTheFieldBlackOnGreyWithItsCurs
       vc.machine.type("x");
       stage = 2;
     } else if (stage == 2) {
-      for (int cell = 0; cell < 5; ++cell) EXPECT_EQ(screen.at(Row, Column + cell).attr, BlackOnGrey);
+      for (int cell = 0; cell < 5; ++cell)
+        EXPECT_EQ(screen.at(Row, Column + cell).attr, BlackOnGrey);
       vc.machine.pressKey(Enter);
       stage = 3;
     }
@@ -340,6 +331,31 @@ TEST(AnswerFieldCountdown, TheSecondsDisplayLeavesTheFieldBlackOnGreyWithItsCurs
 
   EXPECT_EQ(stage, 3);
   EXPECT_EQ(text, "A.X.D");
+}
+
+TEST(AnswerFieldCountdown, ASecondSkippedWhileTheLoopStalledCostsOnlyOne) {
+  console::VirtualConsole vc;
+  vc.machine.setTimeLimit(vc.machine.clock() + 120);
+  // A full tone queue holds up each tick's sound() until a 3-second tone has ended, so
+  // the rounded elapsed time moves by about three between passes.
+  for (int i = 0; i < console::ToneQueue::Capacity; ++i) console::sound(440, 3 * 18.2065);
+  std::vector<std::string> shown;
+  vc.machine.onWait([&] {
+    const std::string now = TextAt(vc.screen(), 18, 66, 3);
+    if (shown.empty() || shown.back() != now) shown.push_back(now);
+  });
+  const double start = vc.machine.clock();
+  game::SecondsLeft = 5;
+  std::string text = "A...D";
+  std::int16_t exitKey = 0;
+
+  game::AnswerField(text, Row, Column, 5, exitKey);
+
+  shown.push_back(TextAt(vc.screen(), 18, 66, 3));
+  EXPECT_EQ(shown, (std::vector<std::string>{"   ", "  4", "  3", "  2", "  1", "  0"}));
+  EXPECT_NEAR(vc.machine.clock() - start, 15, 0.5);
+  EXPECT_EQ(game::SecondsLeft, 0);
+  EXPECT_EQ(exitKey, 13);
 }
 
 TEST(AnswerFieldCountdown, OpenedWithNoTimeLeftReturnsAtOnceWithoutReadingKeys) {

@@ -48,8 +48,7 @@ struct Statistics {
   std::string words, right, wrong, percentage;
   friend bool operator==(const Statistics&, const Statistics&) = default;
   friend std::ostream& operator<<(std::ostream& out, const Statistics& s) {
-    return out << "[" << s.words << "|" << s.right << "|" << s.wrong << "|" << s.percentage
-               << "]";
+    return out << "[" << s.words << "|" << s.right << "|" << s.wrong << "|" << s.percentage << "]";
   }
 };
 
@@ -69,8 +68,8 @@ Statistics Expected(int words, int right, int wrong, int percentage) {
     const Cell want = column <= filled ? Cell{FilledCell, Green} : Cell{ShadedCell, LightRed};
     if (screen.at(23, column) != want) {
       return ::testing::AssertionFailure()
-             << "bar cell " << column << " is " << Describe(screen.at(23, column))
-             << ", expected " << Describe(want) << " (" << filled << " filled)";
+             << "bar cell " << column << " is " << Describe(screen.at(23, column)) << ", expected "
+             << Describe(want) << " (" << filled << " filled)";
     }
   }
   if (screen.at(23, 80) != Cell{' ', Grey}) {
@@ -85,9 +84,8 @@ Statistics Expected(int words, int right, int wrong, int percentage) {
     const Cell want{static_cast<std::uint8_t>(text[i]), attr};
     const Cell got = screen.at(row, column + static_cast<int>(i));
     if (got != want) {
-      return ::testing::AssertionFailure()
-             << "row " << row << " column " << column + i << " is " << Describe(got)
-             << ", expected " << Describe(want);
+      return ::testing::AssertionFailure() << "row " << row << " column " << column + i << " is "
+                                           << Describe(got) << ", expected " << Describe(want);
     }
   }
   return ::testing::AssertionSuccess();
@@ -183,7 +181,7 @@ TEST(GamePlay, PercentageAndBarOverTheWordsAskedSoFar) {
     int filled;
   };
   const Case cases[] = {
-      {1, 1, "100", 79}, {1, 2, " 50", 40}, {1, 8, " 13", 10}, {1, 50, "  2", 2},
+      {1, 1, "100", 79},   {1, 2, " 50", 40},   {1, 8, " 13", 10}, {1, 50, "  2", 2},
       {49, 50, " 98", 78}, {50, 50, "100", 79}, {0, 50, "  0", 0},
   };
   for (const Case& c : cases) {
@@ -211,9 +209,12 @@ TEST_F(GamePlayTest, EachVerdictHasItsLineCountAndTones) {
   TestPlayer player(vc, [&](int n, const std::string& dutch) {
     if (n > static_cast<int>(plan.size())) return Esc;
     switch (plan[n - 1]) {
-      case Right: return dutch + "\r";
-      case Wrong: return dutch.substr(1) + "\r";
-      case TimeOut: return Lower(dutch);  // right, but never sent off
+      case Right:
+        return dutch + "\r";
+      case Wrong:
+        return dutch.substr(1) + "\r";
+      case TimeOut:
+        return Lower(dutch);  // right, but never sent off
     }
     return std::string();
   });
@@ -228,7 +229,9 @@ TEST_F(GamePlayTest, EachVerdictHasItsLineCountAndTones) {
     const console::Screen& screen = player.word(n).judged;
     const Kind kind = plan[n - 1];
     (kind == Right ? right : wrong)++;
-    const ToneList& pattern = kind == Right ? RightTones : kind == Wrong ? WrongTones : TimeOutTones;
+    const ToneList& pattern = kind == Right   ? RightTones
+                              : kind == Wrong ? WrongTones
+                                              : TimeOutTones;
     tones.insert(tones.end(), pattern.begin(), pattern.end());
     const std::string& line = kind == Right ? RightLine : kind == Wrong ? WrongLine : TimeOutLine;
     EXPECT_TRUE(LineIs(screen, 21, 1, line, BlackOnGrey));
@@ -287,9 +290,8 @@ TEST_F(GamePlayTest, EscDuringThePauseEndsTheGameAfterTheNextGermanWord) {
 }
 
 TEST_F(GamePlayTest, KeysTypedDuringThePauseNeverReachTheNextAnswer) {
-  TestPlayer player(vc, [](int n, const std::string& dutch) {
-    return n == 3 ? Esc : dutch + "\r";
-  });
+  TestPlayer player(vc,
+                    [](int n, const std::string& dutch) { return n == 3 ? Esc : dutch + "\r"; });
   player.duringPause = [&](int n) {
     if (n == 1) vc.machine.pressKey(console::extendedKey(console::scan::del));
     return std::string("zz\r");
@@ -301,8 +303,8 @@ TEST_F(GamePlayTest, KeysTypedDuringThePauseNeverReachTheNextAnswer) {
   const PlayedWord& second = player.word(2);
   const std::string answerTemplate =
       second.dutch.front() + std::string(second.dutch.size() - 2, '.') + second.dutch.back();
-  EXPECT_TRUE(LineIs(second.asked, 13, CentredColumn(answerTemplate.size()), answerTemplate,
-                     BlackOnGrey));
+  EXPECT_TRUE(
+      LineIs(second.asked, 13, CentredColumn(answerTemplate.size()), answerTemplate, BlackOnGrey));
   EXPECT_EQ(second.asked.cursorColumn(), CentredColumn(answerTemplate.size()));
   EXPECT_TRUE(LineIs(second.judged, 21, 1, RightLine, BlackOnGrey));
 }

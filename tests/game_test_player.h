@@ -171,7 +171,9 @@ inline void PutStartStatistics(ScreenImage& image) {
   image.put(18, 52, "Tijd........:  45", WhiteOnBrown);
 }
 
-inline int CentredColumn(std::size_t length) { return 21 - (static_cast<int>(length) + 1) / 2; }
+inline int CentredColumn(std::size_t length) {
+  return 21 - (static_cast<int>(length) + 1) / 2;
+}
 
 // The words of the left panel's row, without the blanks around them.
 inline std::string PanelText(const console::Screen& screen, int row) {
@@ -198,8 +200,8 @@ inline std::string Lower(std::string text) {
 
 inline bool PromptShown(const console::Screen& screen) {
   for (int i = 0; i < 14; ++i) {
-    if (screen.at(25, 34 + i) != Cell{static_cast<std::uint8_t>("Druk op ESCAPE"[i]),
-                                      BlinkingWhite}) {
+    if (screen.at(25, 34 + i) !=
+        Cell{static_cast<std::uint8_t>("Druk op ESCAPE"[i]), BlinkingWhite}) {
       return false;
     }
   }
@@ -210,10 +212,10 @@ inline bool PromptShown(const console::Screen& screen) {
 
 // One word as the player met it.
 struct PlayedWord {
-  std::string german;     // as the screen showed it
-  std::string dutch;      // its pair's translation
-  console::Screen asked;  // when the field first waited for a key
-  console::Screen judged; // at the first wait after the field closed: the pause
+  std::string german;      // as the screen showed it
+  std::string dutch;       // its pair's translation
+  console::Screen asked;   // when the field first waited for a key
+  console::Screen judged;  // at the first wait after the field closed: the pause
   bool reachedPause = false;
 };
 
@@ -293,6 +295,8 @@ inline std::string RightInSmallLetters(int, const std::string& dutch) {
   return Lower(dutch) + "\r";
 }
 // The template left as it is: its dots make it wrong.
-inline std::string JustEnter(int, const std::string&) { return "\r"; }
+inline std::string JustEnter(int, const std::string&) {
+  return "\r";
+}
 
 }  // namespace game_test
