@@ -1,6 +1,5 @@
 #include "console/terminal.h"
 
-#include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -17,13 +16,12 @@
 #include <ctime>
 
 #include "console/cp437.h"
+#include "console/screen_presenter.h"
 #include "console/speaker.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-// terminfo keeps its parsed entries for the life of the process, by design.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libtinfo.so\nleak:libncursesw.so\n";
-}
+// terminfo keeps its parsed entry for the life of the process, by design.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libtinfo.so\n"; }
 #endif
 
 namespace console {
@@ -66,92 +64,6 @@ constexpr int fatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// PC colour numbers (bit 0 blue, bit 1 green, bit 2 red) to curses' ANSI order.
-constexpr short ansiOf[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// The PC text-mode palette in the xterm 256-colour cube and grey ramp, so that brown is
-// brown and the user's own palette is left alone.
-constexpr short classic256[16] = {16,  19, 34, 37, 124, 127, 130, 248,
-                                  240, 63, 83, 87, 203, 207, 227, 231};
-
-// Where the locale cannot show the code page's glyphs: the terminal's line-drawing set
-// for lines and shades, and the nearest plain letter for the rest.
-chtype fallbackOf(std::uint8_t byte) {
-  switch (byte) {
-    case 0xC4:
-    case 0xCD:
-      return ACS_HLINE;
-    case 0xB3:
-    case 0xBA:
-      return ACS_VLINE;
-    case 0xDA:
-    case 0xC9:
-    case 0xD5:
-    case 0xD6:
-      return ACS_ULCORNER;
-    case 0xBF:
-    case 0xBB:
-    case 0xB7:
-    case 0xB8:
-      return ACS_URCORNER;
-    case 0xC0:
-    case 0xC8:
-    case 0xD3:
-    case 0xD4:
-      return ACS_LLCORNER;
-    case 0xD9:
-    case 0xBC:
-    case 0xBD:
-    case 0xBE:
-      return ACS_LRCORNER;
-    case 0xC3:
-    case 0xC7:
-    case 0xCC:
-    case 0xC6:
-      return ACS_LTEE;
-    case 0xB4:
-    case 0xB6:
-    case 0xB9:
-    case 0xB5:
-      return ACS_RTEE;
-    case 0xC2:
-    case 0xCB:
-    case 0xD1:
-    case 0xD2:
-      return ACS_TTEE;
-    case 0xC1:
-    case 0xCA:
-    case 0xCF:
-    case 0xD0:
-      return ACS_BTEE;
-    case 0xC5:
-    case 0xCE:
-    case 0xD8:
-    case 0xD7:
-      return ACS_PLUS;
-    case 0xB0:
-    case 0xB1:
-    case 0xB2:
-      return ACS_CKBOARD;
-    case 0xDB:
-    case 0xDC:
-    case 0xDD:
-    case 0xDE:
-    case 0xDF:
-      return ACS_BLOCK;
-    default:
-      break;
-  }
-  if (byte >= 0x20 && byte < 0x7F) return byte;
-  static constexpr char letters[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--%%!<>";
-  if (byte >= 0x80 && byte - 0x80 < static_cast<int>(sizeof letters) - 1) {
-    return static_cast<unsigned char>(letters[byte - 0x80]);
-  }
-  if (byte == 0xE1) return 's';
-  return byte == 0 || byte == 0xFF ? ' ' : '?';
-}
-
 double timeOfDayNow() {
   timespec real{};
   clock_gettime(CLOCK_REALTIME, &real);
@@ -169,6 +81,13 @@ std::string terminfoString(const char* name) {
   return capabilityPresent(value) ? std::string(value) : std::string();
 }
 
+// A parameterised capability with its arguments filled in.
+std::string withParameters(const std::string& capability, long first, long second = 0) {
+  if (capability.empty()) return "";
+  const char* text = tiparm(capability.c_str(), first, second);
+  return text ? std::string(text) : std::string();
+}
+
 void writeToTerminal(const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -179,6 +98,38 @@ void writeToTerminal(const std::string& bytes) {
   }
 }
 
+TerminalCapabilities capabilitiesOfTerminal(bool utf8) {
+  TerminalCapabilities caps;
+  const std::string cup = terminfoString("cup");
+  caps.moveTo = [cup](int row, int column) { return withParameters(cup, row, column); };
+  const std::string setaf = terminfoString("setaf"), setab = terminfoString("setab");
+  const int colours = tigetnum(const_cast<char*>("colors"));
+  caps.colours = setaf.empty() || setab.empty() ? 0
+                 : colours >= 256               ? 256
+                 : colours >= 16                ? 16
+                 : colours >= 8                 ? 8
+                                                : 0;
+  caps.foreground = [setaf](int colour) { return withParameters(setaf, colour); };
+  caps.background = [setab](int colour) { return withParameters(setab, colour); };
+  caps.resetAttributes = terminfoString("sgr0");
+  caps.bold = terminfoString("bold");
+  caps.blink = terminfoString("blink");
+  caps.reverse = terminfoString("rev");
+  caps.hideCursor = terminfoString("civis");
+  caps.showCursor = terminfoString("cnorm");
+  caps.utf8 = utf8;
+  const std::string acsc = terminfoString("acsc");
+  if (!acsc.empty()) {
+    caps.enterLineDrawing = terminfoString("smacs");
+    caps.exitLineDrawing = terminfoString("rmacs");
+    // The terminal's own characters for the line-drawing glyphs, by their VT100 names.
+    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) caps.lineDrawing[acsc[i]] = acsc[i + 1];
+  }
+  const bool autoMargins = tigetflag(const_cast<char*>("am")) > 0;
+  caps.lastCellSafe = !autoMargins || tigetflag(const_cast<char*>("xenl")) > 0;
+  return caps;
+}
+
 }  // namespace
 
 TerminalMachine::TerminalMachine()
@@ -186,9 +137,7 @@ TerminalMachine::TerminalMachine()
       startInstant_(std::chrono::steady_clock::now()),
       startSeconds_(timeOfDayNow()) {}
 
-TerminalMachine::~TerminalMachine() {
-  finish();
-}
+TerminalMachine::~TerminalMachine() { finish(); }
 
 double TerminalMachine::now() {
   const std::chrono::duration<double> since = std::chrono::steady_clock::now() - startInstant_;
@@ -205,33 +154,30 @@ void TerminalMachine::start() {
     throw ConsoleError("TERM is not set, so the kind of terminal is unknown");
   }
   int status = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != 0) {
     throw ConsoleError(std::string("unknown terminal type '") + term + "' (TERM)");
   }
-  const bool canPlace = capabilityPresent(tigetstr(const_cast<char*>("cup")));
-  const int rowsAtStart = tigetnum(const_cast<char*>("lines"));
-  (void)rowsAtStart;
-  if (!canPlace) {
+  if (terminfoString("cup").empty()) {
     throw ConsoleError(std::string("the terminal '") + term + "' cannot place the cursor");
   }
+  haveOriginalModes_ = tcgetattr(STDIN_FILENO, &originalModes_) == 0;
+  if (!haveOriginalModes_) throw ConsoleError("cannot read the terminal's modes");
 
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   if (const char* delay = std::getenv("ESCDELAY")) {
     const int ms = std::atoi(delay);
     if (ms > 0) escapeDelay_ = ms / 1000.0;
   }
-
-  haveOriginalModes_ = tcgetattr(STDIN_FILENO, &originalModes_) == 0;
-  if (newterm(nullptr, stdout, stdin) == nullptr) {
-    throw ConsoleError(std::string("cannot open the terminal '") + term + "'");
-  }
-  started_ = true;
-  finished_ = false;
-
-  getmaxyx(stdscr, originalRows_, originalColumns_);
-  configureTerminalModes();
-  configureColours();
+  presenter_ = std::make_unique<ScreenPresenter>(capabilitiesOfTerminal(utf8_));
   loadKeySequences();
+
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+    originalRows_ = size.ws_row;
+    originalColumns_ = size.ws_col;
+  }
+  height_ = originalRows_;
+  width_ = originalColumns_;
 
   struct sigaction action {};
   action.sa_handler = recordSignal;
@@ -242,9 +188,16 @@ void TerminalMachine::start() {
   sigaction(SIGCONT, &action, nullptr);  // Repaint after any stop, also one not ours.
   action.sa_handler = recordSuspend;
   sigaction(SIGTSTP, &action, nullptr);
-  armEmergencyReset();
 
-  originalCursor_ = curs_set(0);
+  started_ = true;
+  finished_ = false;
+  if (originalRows_ < Rows || originalColumns_ < Columns) {
+    // The standard window-size request; terminals that do not honour it ignore it.
+    writeToTerminal("\x1b[8;" + std::to_string(Rows) + ";" + std::to_string(Columns) + "t");
+    askedForSize_ = true;
+  }
+  armEmergencyReset();
+  enterProgramMode();
 
   // Sound libraries report on stderr while they probe devices; on the terminal that would
   // tear the screen, so stderr stays off it until the screen is given back.
@@ -255,25 +208,13 @@ void TerminalMachine::start() {
     if (null >= 0) ::close(null);
   }
   tones_ = openSpeaker();
-
-  if (originalRows_ < Rows || originalColumns_ < Columns) {
-    // The standard window-size request; terminals that do not honour it ignore it.
-    writeToTerminal("\x1b[8;" + std::to_string(Rows) + ";" + std::to_string(Columns) + "t");
-    askedForSize_ = true;
-  }
-  repaintAll();
 }
 
 void TerminalMachine::armEmergencyReset() {
-  std::string reset;
-  for (const char* name : {"sgr0", "cnorm", "rmcup"}) reset += terminfoString(name);
-  if (askedForSize_ || originalRows_ < Rows || originalColumns_ < Columns) {
-    reset +=
-        "\x1b[8;" + std::to_string(originalRows_) + ";" + std::to_string(originalColumns_) + "t";
-  }
+  const std::string reset = leaveSequence();
   emergencyResetLength = std::min(reset.size(), sizeof emergencyReset);
   std::memcpy(emergencyReset, reset.data(), emergencyResetLength);
-  if (haveOriginalModes_) emergencyModes = originalModes_;
+  emergencyModes = originalModes_;
   emergencyArmed = 1;
   struct sigaction action {};
   action.sa_handler = restoreAndDie;
@@ -282,64 +223,44 @@ void TerminalMachine::armEmergencyReset() {
   for (int s : fatalSignals) sigaction(s, &action, nullptr);
 }
 
-void TerminalMachine::configureTerminalModes() {
-  cbreak();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);  // Keys are decoded by the console itself, from the raw bytes.
-  typeahead(-1);
-  meta(stdscr, TRUE);
-
-  termios modes{};
-  if (tcgetattr(STDIN_FILENO, &modes) == 0) {
-    // Ctrl+C and Ctrl+Z keep their signals; flow control and the other special characters
-    // go, so Ctrl+S, Ctrl+Q, Ctrl+V, Ctrl+O and Ctrl+Y reach the program as keys.
-    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
-    modes.c_lflag &= ~static_cast<tcflag_t>(IEXTEN | ICANON | ECHO);
-    modes.c_lflag |= ISIG;
-#ifdef VDSUSP
-    modes.c_cc[VDSUSP] = _POSIX_VDISABLE;
-#endif
-    modes.c_cc[VLNEXT] = _POSIX_VDISABLE;
-    modes.c_cc[VDISCARD] = _POSIX_VDISABLE;
-    modes.c_cc[VSTART] = _POSIX_VDISABLE;
-    modes.c_cc[VSTOP] = _POSIX_VDISABLE;
-    modes.c_cc[VMIN] = 0;
-    modes.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+std::string TerminalMachine::leaveSequence() const {
+  std::string bytes = terminfoString("sgr0") + terminfoString("cnorm") + terminfoString("rmcup");
+  if (askedForSize_) {
+    bytes += "\x1b[8;" + std::to_string(originalRows_) + ";" + std::to_string(originalColumns_) +
+             "t";
   }
-  def_prog_mode();  // So that a resume after Ctrl+Z brings back these modes, not curses' own.
+  return bytes;
 }
 
-void TerminalMachine::configureColours() {
-  if (!has_colors()) {
-    colours_ = 0;
-    return;
-  }
-  start_color();
-  colours_ = COLORS >= 256 && COLOR_PAIRS >= 128  ? 256
-             : COLORS >= 16 && COLOR_PAIRS >= 128 ? 16
-                                                  : 8;
-  const int foregrounds = colours_ == 8 ? 8 : 16;
-  // Pair 0 is black on black; it cannot be set by init_pair.
-  assume_default_colors(colours_ == 256 ? classic256[0] : COLOR_BLACK,
-                        colours_ == 256 ? classic256[0] : COLOR_BLACK);
-  for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < foregrounds; ++fg) {
-      const int pair = fg + foregrounds * bg;
-      if (pair == 0) continue;
-      short f, b;
-      if (colours_ == 256) {
-        f = classic256[fg];
-        b = classic256[bg];
-      } else {
-        f = static_cast<short>(ansiOf[fg & 7] + (fg & 8));
-        b = ansiOf[bg];
-      }
-      init_pair(static_cast<short>(pair), f, b);
-    }
-  }
+void TerminalMachine::enterProgramMode() {
+  termios modes = originalModes_;
+  // Ctrl+C and Ctrl+Z keep their signals; flow control and the other special characters
+  // go, so Ctrl+S, Ctrl+Q, Ctrl+V, Ctrl+O and Ctrl+Y reach the program as keys.
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
+  modes.c_lflag &= ~static_cast<tcflag_t>(IEXTEN | ICANON | ECHO);
+  modes.c_lflag |= ISIG;
+#ifdef VDSUSP
+  modes.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+  modes.c_cc[VLNEXT] = _POSIX_VDISABLE;
+  modes.c_cc[VDISCARD] = _POSIX_VDISABLE;
+  modes.c_cc[VSTART] = _POSIX_VDISABLE;
+  modes.c_cc[VSTOP] = _POSIX_VDISABLE;
+  modes.c_cc[VMIN] = 0;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+  // The alternate screen, so that the user's own screen comes back at the end.
+  writeToTerminal(terminfoString("smcup") + terminfoString("civis") + terminfoString("sgr0") +
+                  terminfoString("clear"));
+  presenter_->invalidate();
+  tooSmall_ = false;
+  emergencyArmed = 1;
+}
+
+void TerminalMachine::leaveProgramMode() {
+  emergencyArmed = 0;
+  writeToTerminal(leaveSequence());
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes_);
 }
 
 void TerminalMachine::loadKeySequences() {
@@ -395,10 +316,7 @@ void TerminalMachine::suspend() {
   // The terminal as it was found while the program is stopped; the clock stops with it,
   // so a running countdown goes on where it was.
   const auto stoppedAt = std::chrono::steady_clock::now();
-  curs_set(originalCursor_ >= 0 ? originalCursor_ : 1);
-  endwin();
-  if (haveOriginalModes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes_);
-  emergencyArmed = 0;
+  leaveProgramMode();
 
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
@@ -414,10 +332,8 @@ void TerminalMachine::suspend() {
   sigaction(SIGTSTP, &action, nullptr);
 
   startInstant_ += std::chrono::steady_clock::now() - stoppedAt;
-  reset_prog_mode();
-  emergencyArmed = 1;
-  shownCursor_ = -1;
-  pendingResize = 1;  // The size may have changed meanwhile; this also repaints everything.
+  enterProgramMode();
+  pendingResize = 1;  // The size may have changed meanwhile.
 }
 
 void TerminalMachine::readInput(std::deque<std::string>& keys) {
@@ -459,44 +375,6 @@ void TerminalMachine::waitForInput(double deadline) {
   actOnSignals();
 }
 
-int TerminalMachine::colourPairOf(std::uint8_t attr) const {
-  const int foregrounds = colours_ == 8 ? 8 : 16;
-  const int fg = colours_ == 8 ? foregroundOf(attr) & 7 : foregroundOf(attr);
-  return fg + foregrounds * backgroundOf(attr);
-}
-
-unsigned long TerminalMachine::attributesOf(std::uint8_t attr) const {
-  unsigned long attributes = 0;
-  if (blinks(attr)) attributes |= A_BLINK;
-  if (colours_ == 0) {
-    // Without colour, light backgrounds (the answer field, the verdict) show in reverse.
-    if (backgroundOf(attr) >= 6 || backgroundOf(attr) == 3) attributes |= A_REVERSE;
-    if (foregroundOf(attr) >= 8) attributes |= A_BOLD;
-  } else if (colours_ == 8 && foregroundOf(attr) >= 8) {
-    attributes |= A_BOLD;
-  }
-  return attributes;
-}
-
-void TerminalMachine::drawCell(int row, int column, const Cell& cell) {
-  const auto pair = static_cast<short>(colours_ ? colourPairOf(cell.attr) : 0);
-  if (!utf8_) {
-    mvaddch(row - 1, column - 1,
-            fallbackOf(cell.ch) | static_cast<chtype>(attributesOf(cell.attr)) | COLOR_PAIR(pair));
-    return;
-  }
-  wchar_t text[2] = {static_cast<wchar_t>(codePointOf(cell.ch)), L'\0'};
-  cchar_t glyph{};
-  setcchar(&glyph, text, static_cast<attr_t>(attributesOf(cell.attr)), pair, nullptr);
-  mvadd_wch(row - 1, column - 1, &glyph);
-}
-
-void TerminalMachine::repaintAll() {
-  shownVersion_ = ~std::uint64_t{0};
-  presentedOnce_ = false;
-  clearok(curscr, TRUE);
-}
-
 void TerminalMachine::present(const Screen& screen) {
   actOnSignals();
   if (!started_ || finished_) return;
@@ -504,78 +382,54 @@ void TerminalMachine::present(const Screen& screen) {
     pendingResize = 0;
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-      resizeterm(size.ws_row, size.ws_col);
+      height_ = size.ws_row;
+      width_ = size.ws_col;
     }
-    erase();
-    repaintAll();
+    // Whatever the terminal did with its contents, the whole screen is drawn afresh.
+    writeToTerminal(terminfoString("sgr0") + terminfoString("clear"));
+    presenter_->invalidate();
+    tooSmall_ = false;
+    shownVersion_ = ~std::uint64_t{0};
   }
-  if (presentedOnce_ && screen.version() == shownVersion_) return;
-  int maxRows = 0, maxColumns = 0;
-  getmaxyx(stdscr, maxRows, maxColumns);
-  if (maxRows < Rows || maxColumns < Columns) {
-    showTooSmallNotice(maxRows, maxColumns);
+  if (height_ < Rows || width_ < Columns) {
+    if (!tooSmall_) showTooSmallNotice();
     return;
   }
-  if (tooSmall_) {
-    tooSmall_ = false;
-    erase();
-    presentedOnce_ = false;
-  }
-  for (int row = 1; row <= Rows; ++row) {
-    for (int column = 1; column <= Columns; ++column) {
-      const Cell& cell = screen.at(row, column);
-      Cell& shown = shown_[row - 1][column - 1];
-      if (presentedOnce_ && shown == cell) continue;
-      shown = cell;
-      drawCell(row, column, cell);
-    }
-  }
-  presentedOnce_ = true;
+  if (screen.version() == shownVersion_) return;
   shownVersion_ = screen.version();
-  const int cursor = screen.cursorVisible() ? 1 : 0;
-  move(screen.cursorRow() - 1, std::min(screen.cursorColumn(), Columns) - 1);
-  if (cursor != shownCursor_) {
-    curs_set(cursor);
-    shownCursor_ = cursor;
-  }
-  refresh();
+  writeToTerminal(presenter_->frame(screen));
 }
 
-void TerminalMachine::showTooSmallNotice(int height, int width) {
+void TerminalMachine::showTooSmallNotice() {
   // The program goes on underneath; its screen comes back whole once there is room.
-  static constexpr const char* notice[] = {
-      "Het venster is te klein.", "KAVOR heeft minstens 80 kolommen", "en 25 regels nodig."};
+  static constexpr const char* notice[] = {"Het venster is te klein.",
+                                           "KAVOR heeft minstens 80 kolommen",
+                                           "en 25 regels nodig."};
   tooSmall_ = true;
-  presentedOnce_ = false;
-  erase();
-  const int top = std::max(0, (height - 3) / 2);
-  for (int line = 0; line < 3 && top + line < height; ++line) {
-    const std::string text = std::string(notice[line]).substr(0, static_cast<std::size_t>(width));
-    mvaddstr(top + line, std::max(0, (width - static_cast<int>(text.size())) / 2), text.c_str());
+  std::string bytes = terminfoString("sgr0") + terminfoString("clear") + terminfoString("civis");
+  const int top = std::max(0, (height_ - 3) / 2);
+  for (int line = 0; line < 3 && top + line < height_; ++line) {
+    const std::string text = std::string(notice[line]).substr(0, static_cast<std::size_t>(width_));
+    bytes += withParameters(terminfoString("cup"), top + line,
+                            std::max(0, (width_ - static_cast<int>(text.size())) / 2));
+    bytes += text;
   }
-  if (shownCursor_ != 0) {
-    curs_set(0);
-    shownCursor_ = 0;
-  }
-  refresh();
+  writeToTerminal(bytes);
+  presenter_->invalidate();
+  shownVersion_ = ~std::uint64_t{0};
 }
 
 void TerminalMachine::ringBell() {
-  if (started_ && !finished_) beep();
+  if (!started_ || finished_) return;
+  const std::string ring = terminfoString("bel");
+  writeToTerminal(ring.empty() ? std::string("\a") : ring);
 }
 
 void TerminalMachine::finish() {
   if (!started_ || finished_) return;
   finished_ = true;
-  emergencyArmed = 0;
   tones_ = std::make_unique<SilentToneQueue>();  // Closes the sound device: silence.
-  curs_set(originalCursor_ >= 0 ? originalCursor_ : 1);
-  endwin();
-  if (askedForSize_) {
-    writeToTerminal("\x1b[8;" + std::to_string(originalRows_) + ";" +
-                    std::to_string(originalColumns_) + "t");
-  }
-  if (haveOriginalModes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes_);
+  leaveProgramMode();
   if (savedStderr_ >= 0) {
     dup2(savedStderr_, STDERR_FILENO);
     ::close(savedStderr_);

@@ -1,9 +1,8 @@
-// The machine of a real run: the terminal through ncursesw, the steady clock, and poll().
+// The machine of a real run: the terminal through terminfo, the steady clock, and poll().
 #pragma once
 
 #include <termios.h>
 
-#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include "console/console.h"
 #include "console/key_decoder.h"
 #include "console/screen.h"
+#include "console/screen_presenter.h"
 
 namespace console {
 
@@ -29,19 +29,14 @@ class TerminalMachine : public Machine {
   void finish() override;
 
  private:
-  struct Glyphs;
-
-  void configureTerminalModes();
+  void enterProgramMode();
+  void leaveProgramMode();
+  std::string leaveSequence() const;
   void armEmergencyReset();
-  void configureColours();
   void loadKeySequences();
   void actOnSignals();
   void suspend();
-  void repaintAll();
-  int colourPairOf(std::uint8_t attr) const;
-  unsigned long attributesOf(std::uint8_t attr) const;
-  void drawCell(int row, int column, const Cell& cell);
-  void showTooSmallNotice(int height, int width);
+  void showTooSmallNotice();
 
   std::unique_ptr<ToneQueue> tones_;
   std::chrono::steady_clock::time_point startInstant_;
@@ -56,17 +51,14 @@ class TerminalMachine : public Machine {
   bool finished_ = false;
   termios originalModes_{};
   bool haveOriginalModes_ = false;
-  int originalCursor_ = -1;
   int originalRows_ = 0, originalColumns_ = 0;
+  int height_ = 0, width_ = 0;
   bool askedForSize_ = false;
   int savedStderr_ = -1;
 
-  int colours_ = 0;
-  bool presentedOnce_ = false;
-  bool tooSmall_ = false;
-  std::array<std::array<Cell, Columns>, Rows> shown_{};
+  std::unique_ptr<ScreenPresenter> presenter_;
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
-  int shownCursor_ = -1;
+  bool tooSmall_ = false;
 };
 
 }  // namespace console

@@ -1,0 +1,62 @@
+// Turns the screen buffer into the bytes that bring a terminal up to date with it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "console/screen.h"
+
+namespace console {
+
+// What a terminal understands, as its terminfo entry says. Rows and columns count from 0.
+struct TerminalCapabilities {
+  std::function<std::string(int row, int column)> moveTo;
+  std::function<std::string(int colour)> foreground;  // the terminal's colour numbers
+  std::function<std::string(int colour)> background;
+  std::string resetAttributes, bold, blink, reverse;
+  std::string hideCursor, showCursor;
+  std::string enterLineDrawing, exitLineDrawing;
+  std::map<char, char> lineDrawing;  // VT100 line-drawing names to the terminal's own
+  int colours = 0;           // 0 (none), 8, 16 or 256
+  bool utf8 = true;          // else glyphs fall back to the line-drawing set and ASCII
+  bool lastCellSafe = true;  // writing row 25, column 80 does not scroll the screen
+};
+
+// A terminal colour for each PC colour 0-15 (0-7 on 8-colour terminals).
+int terminalColourOf(int pcColour, int colours);
+
+// The glyph of a cell where the locale cannot show code page 437: a byte of the line-drawing
+// set (with `lineDrawing` set) or a plain ASCII character.
+struct FallbackGlyph {
+  char ch;
+  bool lineDrawing;
+};
+FallbackGlyph fallbackGlyphOf(std::uint8_t byte);
+
+// Invariant: after the bytes of frame() reach the terminal, it shows exactly the screen;
+// cells that did not change since the last frame are not sent again.
+class ScreenPresenter {
+ public:
+  explicit ScreenPresenter(TerminalCapabilities capabilities);
+
+  // The terminal's contents are unknown (a clear, a resize, a resume): draw everything.
+  void invalidate();
+  std::string frame(const Screen& screen);
+
+ private:
+  void moveTo(std::string& out, int row, int column);
+  void setAttribute(std::string& out, std::uint8_t attr);
+  void putGlyph(std::string& out, std::uint8_t ch);
+
+  TerminalCapabilities caps_;
+  std::array<std::array<Cell, Columns>, Rows> shown_{};
+  bool allUnknown_ = true;
+  int row_ = -1, column_ = -1;  // the terminal's cursor; -1 when unknown
+  int attr_ = -1;               // the terminal's attributes; -1 when unknown
+  int cursorVisible_ = -1;
+};
+
+}  // namespace console

@@ -1,0 +1,219 @@
+// Writes pictures of the program's screens into a folder: kavor_screenshots <folder>.
+//
+// The real program runs on the virtual machine from a fixed time of day, so every run
+// draws the same screens; a scripted user takes it from the title through the
+// instructions and one whole game back to the end, and the screens are taken on the way.
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+#include "console/screen_svg.h"
+#include "console/virtual_machine.h"
+#include "shell/program.h"
+#include "vocabulary/vocabulary.h"
+
+namespace {
+
+constexpr double StartTime = 14 * 3600.0 + 30 * 60.0;
+// A whole run takes under an hour of virtual time; past this the script has lost its way.
+constexpr double TimeLimit = 3 * 3600.0;
+
+const std::string Esc = "\x1B";
+
+constexpr int PictureWord = 8;  // the word whose field is taken half typed
+constexpr int TypedAhead = 3;   // letters in that field when it is taken
+const std::set<int> WrongWords{3, 6, 11, 17, 20, 26, 33, 38, 44, 47};
+
+bool showsText(const console::Screen& screen, int row, int column, std::string_view text) {
+  for (char c : text) {
+    if (screen.at(row, column++).ch != static_cast<unsigned char>(c)) return false;
+  }
+  return true;
+}
+
+// The non-blank middle of the left panel's row.
+std::string panelText(const console::Screen& screen, int row) {
+  std::string text;
+  for (int column = 2; column <= 38; ++column) text += static_cast<char>(screen.at(row, column).ch);
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string capitals(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// The translation of the German word on row 8. A German word may stand in more than one
+// pair, so the answer template on row 13 (first letter, dots, last letter) decides.
+std::string translationShown(const console::Screen& screen) {
+  const std::string german = panelText(screen, 8);
+  const std::string answerTemplate = panelText(screen, 13);
+  for (int i = 1; i <= vocabulary::WordCount; ++i) {
+    const std::string dutch = capitals(vocabulary::DutchWords[i]);
+    if (vocabulary::GermanWords[i] == german && dutch.size() == answerTemplate.size() &&
+        dutch.front() == answerTemplate.front() && dutch.back() == answerTemplate.back()) {
+      return vocabulary::DutchWords[i];
+    }
+  }
+  throw std::runtime_error("no pair for the German word \"" + german + "\" on the screen");
+}
+
+struct Pictures {
+  std::optional<console::Screen> title, menu, instructions, game, finished;
+};
+
+// The user: at each wait it looks at the screen and answers what it sees, a little later
+// as a person would.
+class ScriptedUser {
+ public:
+  explicit ScriptedUser(console::VirtualConsole& vc) : vc_(vc) {
+    vc.machine.onWait([this] { step(); });
+  }
+
+  const Pictures& pictures() const { return pictures_; }
+
+ private:
+  enum class Stage { Title, FirstMenu, Instructions, MenuBeforeGame, Game, MenuAfterGame, Done };
+
+  void press(const std::string& key, double after = 0.8) {
+    vc_.machine.pressKey(key, vc_.machine.clock() + after);
+  }
+
+  void step() {
+    const console::Screen& screen = vc_.screen();
+    const bool menuShown = showsText(screen, 9, 34, "HOOFDMENU");
+    switch (stage_) {
+      case Stage::Title:
+        if (showsText(screen, 10, 39, "KAVOR")) {
+          pictures_.title = screen;
+          press("x");
+          stage_ = Stage::FirstMenu;
+        }
+        break;
+      case Stage::FirstMenu:
+        if (menuShown) {
+          pictures_.menu = screen;
+          press("2");
+          stage_ = Stage::Instructions;
+        }
+        break;
+      case Stage::Instructions:
+        if (showsText(screen, 6, 5, "INSTRUKTIES")) {
+          pictures_.instructions = screen;
+          press(Esc, 2.0);
+          stage_ = Stage::MenuBeforeGame;
+        }
+        break;
+      case Stage::MenuBeforeGame:
+        if (menuShown) {
+          press("1");
+          stage_ = Stage::Game;
+        }
+        break;
+      case Stage::Game:
+        playGame(screen);
+        break;
+      case Stage::MenuAfterGame:
+        if (menuShown) {
+          press("9");
+          stage_ = Stage::Done;
+        }
+        break;
+      case Stage::Done:
+        break;
+    }
+  }
+
+  void playGame(const console::Screen& screen) {
+    const bool fieldWaiting = screen.cursorVisible() && screen.cursorRow() == 13;
+    if (!fieldWaiting) {
+      inField_ = false;
+      if (showsText(screen, 25, 34, "Druk op ESCAPE")) {
+        pictures_.finished = screen;
+        press(Esc, 1.5);
+        stage_ = Stage::MenuAfterGame;
+      }
+      return;
+    }
+    if (inField_) {
+      // The half-typed field, once the letters typed ahead are in.
+      if (word_ == PictureWord && !pictures_.game && vc_.machine.keysPending() == 0) {
+        pictures_.game = screen;
+        vc_.machine.type(rest_ + "\r", vc_.machine.clock() + 1.5);
+      }
+      return;
+    }
+    inField_ = true;
+    ++word_;
+    const std::string dutch = translationShown(screen);
+    // Think a while, differently for each word, so the countdown shows different times.
+    const double thinking = 1.0 + word_ % 5;
+    if (WrongWords.contains(word_)) {
+      vc_.machine.type("\r", vc_.machine.clock() + thinking);
+    } else if (word_ == PictureWord) {
+      const std::size_t ahead = std::min<std::size_t>(TypedAhead, dutch.size() - 1);
+      for (std::size_t i = 0; i < ahead; ++i) {
+        press(dutch.substr(i, 1), thinking + 0.7 * static_cast<double>(i));
+      }
+      rest_ = dutch.substr(ahead);
+    } else {
+      vc_.machine.type(dutch + "\r", vc_.machine.clock() + thinking);
+    }
+  }
+
+  console::VirtualConsole& vc_;
+  Pictures pictures_;
+  Stage stage_ = Stage::Title;
+  int word_ = 0;
+  bool inField_ = false;
+  std::string rest_;
+};
+
+void write(const std::filesystem::path& path, const std::optional<console::Screen>& screen) {
+  if (!screen) throw std::runtime_error("the run never showed the screen for " + path.string());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << console::renderSvg(*screen);
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    return 2;
+  }
+  try {
+    const std::filesystem::path folder = argv[1];
+    std::filesystem::create_directories(folder);
+
+    console::VirtualConsole vc(StartTime);
+    vc.machine.setTimeLimit(StartTime + TimeLimit);
+    ScriptedUser user(vc);
+    shell::RunProgram();
+
+    const Pictures& pictures = user.pictures();
+    write(folder / "title.svg", pictures.title);
+    write(folder / "menu.svg", pictures.menu);
+    write(folder / "instructions.svg", pictures.instructions);
+    write(folder / "game.svg", pictures.game);
+    write(folder / "finished.svg", pictures.finished);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "kavor_screenshots: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
