@@ -11,7 +11,7 @@ constexpr int ansiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The PC text-mode palette in the xterm 256-colour cube and grey ramp, so that brown is
 // brown and the user's own palette is left alone.
-constexpr int classic256[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+constexpr int classic256[16] = {16,  19, 34, 37, 124, 127, 130, 248,
                                 240, 63, 83, 87, 203, 207, 227, 231};
 
 }  // namespace
@@ -24,20 +24,69 @@ int terminalColourOf(int pcColour, int colours) {
 
 FallbackGlyph fallbackGlyphOf(std::uint8_t byte) {
   switch (byte) {
-    case 0xC4: case 0xCD: return {'q', true};
-    case 0xB3: case 0xBA: return {'x', true};
-    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return {'l', true};
-    case 0xBF: case 0xBB: case 0xB7: case 0xB8: return {'k', true};
-    case 0xC0: case 0xC8: case 0xD3: case 0xD4: return {'m', true};
-    case 0xD9: case 0xBC: case 0xBD: case 0xBE: return {'j', true};
-    case 0xC3: case 0xC7: case 0xCC: case 0xC6: return {'t', true};
-    case 0xB4: case 0xB6: case 0xB9: case 0xB5: return {'u', true};
-    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return {'w', true};
-    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return {'v', true};
-    case 0xC5: case 0xCE: case 0xD8: case 0xD7: return {'n', true};
-    case 0xB0: case 0xB1: case 0xB2: return {'a', true};
-    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: return {'0', true};
-    default: break;
+    case 0xC4:
+    case 0xCD:
+      return {'q', true};
+    case 0xB3:
+    case 0xBA:
+      return {'x', true};
+    case 0xDA:
+    case 0xC9:
+    case 0xD5:
+    case 0xD6:
+      return {'l', true};
+    case 0xBF:
+    case 0xBB:
+    case 0xB7:
+    case 0xB8:
+      return {'k', true};
+    case 0xC0:
+    case 0xC8:
+    case 0xD3:
+    case 0xD4:
+      return {'m', true};
+    case 0xD9:
+    case 0xBC:
+    case 0xBD:
+    case 0xBE:
+      return {'j', true};
+    case 0xC3:
+    case 0xC7:
+    case 0xCC:
+    case 0xC6:
+      return {'t', true};
+    case 0xB4:
+    case 0xB6:
+    case 0xB9:
+    case 0xB5:
+      return {'u', true};
+    case 0xC2:
+    case 0xCB:
+    case 0xD1:
+    case 0xD2:
+      return {'w', true};
+    case 0xC1:
+    case 0xCA:
+    case 0xCF:
+    case 0xD0:
+      return {'v', true};
+    case 0xC5:
+    case 0xCE:
+    case 0xD8:
+    case 0xD7:
+      return {'n', true};
+    case 0xB0:
+    case 0xB1:
+    case 0xB2:
+      return {'a', true};
+    case 0xDB:
+    case 0xDC:
+    case 0xDD:
+    case 0xDE:
+    case 0xDF:
+      return {'0', true};
+    default:
+      break;
   }
   if (byte >= 0x20 && byte < 0x7F) return {static_cast<char>(byte), false};
   static constexpr char letters[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--%%!<>";
@@ -85,7 +134,11 @@ std::string ScreenPresenter::frame(const Screen& screen) {
 
 void ScreenPresenter::moveTo(std::string& out, int row, int column) {
   if (row == row_ && column == column_) return;
-  out += caps_.moveTo(row, column);
+  if (row == row_ && column == column_ - 1 && !caps_.moveLeft.empty()) {
+    out += caps_.moveLeft;  // the usual step back after a key typed into the last cell
+  } else {
+    out += caps_.moveTo(row, column);
+  }
   row_ = row;
   column_ = column;
 }
@@ -105,8 +158,8 @@ void ScreenPresenter::setAttribute(std::string& out, std::uint8_t attr) {
   }
   const bool hadBold = attr_ >= 0 && caps_.colours <= 8 && foregroundOf(attr_) >= 8;
   const bool hadBlink = attr_ >= 0 && blinks(static_cast<std::uint8_t>(attr_));
-  const bool hadReverse = attr_ >= 0 && caps_.colours == 0 &&
-                          (backgroundOf(attr_) >= 6 || backgroundOf(attr_) == 3);
+  const bool hadReverse =
+      attr_ >= 0 && caps_.colours == 0 && (backgroundOf(attr_) >= 6 || backgroundOf(attr_) == 3);
   bool fresh = attr_ < 0 || (hadBold && !wantBold) || (hadBlink && !wantBlink) ||
                (hadReverse && !wantReverse);
   if (fresh) out += caps_.resetAttributes;
@@ -135,7 +188,10 @@ void ScreenPresenter::putGlyph(std::string& out, std::uint8_t ch) {
       out += own != caps_.lineDrawing.end() ? own->second : glyph.ch;
       out += caps_.exitLineDrawing;
     } else {
-      out += glyph.lineDrawing ? (glyph.ch == 'q' ? '-' : glyph.ch == 'x' ? '|' : glyph.ch == 'a' ? '#' : '+')
+      out += glyph.lineDrawing ? (glyph.ch == 'q'   ? '-'
+                                  : glyph.ch == 'x' ? '|'
+                                  : glyph.ch == 'a' ? '#'
+                                                    : '+')
                                : glyph.ch;
     }
   }

@@ -18,11 +18,12 @@ struct TerminalCapabilities {
   std::function<std::string(int colour)> background;
   std::string resetAttributes, bold, blink, reverse;
   std::string hideCursor, showCursor;
+  std::string moveLeft;  // one column left, where it is shorter than a move to an address
   std::string enterLineDrawing, exitLineDrawing;
   std::map<char, char> lineDrawing;  // VT100 line-drawing names to the terminal's own
-  int colours = 0;           // 0 (none), 8, 16 or 256
-  bool utf8 = true;          // else glyphs fall back to the line-drawing set and ASCII
-  bool lastCellSafe = true;  // writing row 25, column 80 does not scroll the screen
+  int colours = 0;                   // 0 (none), 8, 16 or 256
+  bool utf8 = true;                  // else glyphs fall back to the line-drawing set and ASCII
+  bool lastCellSafe = true;          // writing row 25, column 80 does not scroll the screen
 };
 
 // A terminal colour for each PC colour 0-15 (0-7 on 8-colour terminals).

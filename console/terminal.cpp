@@ -117,6 +117,7 @@ TerminalCapabilities capabilitiesOfTerminal(bool utf8) {
   caps.reverse = terminfoString("rev");
   caps.hideCursor = terminfoString("civis");
   caps.showCursor = terminfoString("cnorm");
+  caps.moveLeft = terminfoString("cub1");
   caps.utf8 = utf8;
   const std::string acsc = terminfoString("acsc");
   if (!acsc.empty()) {
