@@ -1,5 +1,5 @@
 # The front door: everything goes through CMake's presets.
-.PHONY: all build run test test-sanitize setup bench fuzz clean
+.PHONY: all build run test test-sanitize setup bench fuzz screenshots clean
 
 all: build
 
@@ -25,6 +25,10 @@ test-sanitize:
 
 bench: setup build
 	@build/kavor_bench build/kavor build/kavor_bench_minimal_curses build/kavor_bench_echo $(RUNS)
+
+# Pictures of every screen, drawn by the real procedures into docs/.
+screenshots: setup build
+	@build/kavor_screenshots docs
 
 fuzz: setup
 	@scripts/fuzz
