@@ -4,8 +4,11 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -18,10 +21,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// After this long without a tone the stream stops, so that waiting costs nothing.
-constexpr auto IdleBeforeStop = std::chrono::seconds(2);
+// The stream stops this long after the last tone has left its buffer.
+constexpr double AfterLastTone = 0.03;
+constexpr auto PollWhilePlaying = std::chrono::milliseconds(25);
+// The first milliseconds of a freshly started stream do not reach the sound server's output,
+// so a stream starts with this much silence and the first tone is heard whole.
+constexpr double LeadOnStart = 0.02;
 // How long the end of a run waits for the device thread (a sound server that hangs).
-constexpr auto LongestClose = std::chrono::seconds(2);
+constexpr auto LongestClose = std::chrono::seconds(1);
 
 extern "C" void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 extern "C" void ignoreJackMessage(const char*) {}
@@ -49,13 +56,18 @@ struct Shared {
   std::atomic<ToneRenderer*> renderer{nullptr};
   std::atomic<bool> failed{false};
   int channels = 1;
+  // Silence to play before the tones when the stream starts; set only while it is stopped.
+  unsigned long leadLeft = 0;
 };
 
 int playTones(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
               PaStreamCallbackFlags, void* data) {
-  const Shared& shared = *static_cast<const Shared*>(data);
+  Shared& shared = *static_cast<Shared*>(data);
   float* out = static_cast<float*>(output);
-  shared.owned->render(out, frames);
+  const unsigned long lead = std::min(shared.leadLeft, frames);
+  shared.leadLeft -= lead;
+  std::fill(out, out + lead, 0.0f);
+  shared.owned->render(out + lead, frames - lead);
   if (shared.channels == 2) {
     for (unsigned long i = frames; i-- > 0;) out[2 * i] = out[2 * i + 1] = out[i];
   }
@@ -73,72 +85,94 @@ PaStream* openStream(Shared& shared) {
     output.device = device;
     output.channelCount = channels;
     output.sampleFormat = paFloat32;
-    output.suggestedLatency = info->defaultLowOutputLatency;
+    output.suggestedLatency = info->defaultHighOutputLatency;
     shared.channels = channels;
     PaStream* stream = nullptr;
-    if (Pa_OpenStream(&stream, nullptr, &output, info->defaultSampleRate,
-                      paFramesPerBufferUnspecified, paClipOff, playTones, &shared) == paNoError) {
+    if (Pa_OpenStream(
+            &stream, nullptr, &output, info->defaultSampleRate, paFramesPerBufferUnspecified,
+            paClipOff | paPrimeOutputBuffersUsingStreamCallback, playTones, &shared) == paNoError) {
       return stream;
     }
   }
   return nullptr;
 }
 
-// Starts the stream when a tone is pushed and stops it once the tones have been idle a while.
+// Sleeps until `done` holds or `seconds` have passed, polling as a playing stream must:
+// the callback wakes no one.
+template <typename Done>
+void pollFor(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, double seconds,
+             Done done) {
+  const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+  while (!done() && Clock::now() < until) {
+    changed.wait_for(lock, std::chrono::milliseconds(5));
+  }
+}
+
+// Starts the stream when a tone is pushed and stops it once the last tone has been heard, so
+// that waiting between tones costs nothing. Stopping drops what is still buffered, hence
+// the wait for the buffer to play out first.
 void serve(Shared& shared, PaStream* stream) {
   ToneRenderer& renderer = *shared.owned;
+  const double latency = Pa_GetStreamInfo(stream)->outputLatency;
+  const auto heardOut =
+      static_cast<std::uint64_t>((latency + AfterLastTone) * renderer.sampleRate());
+  const auto playedOut = [&] { return renderer.framesSinceSound() >= heardOut; };
+  const auto lead = static_cast<unsigned long>(LeadOnStart * renderer.sampleRate());
   bool running = false;
-  Clock::time_point lastTone = Clock::now();
   std::unique_lock lock(shared.mutex);
   while (!shared.quit) {
     if (!running) {
       shared.changed.wait(lock, [&] { return shared.quit || renderer.pending() > 0; });
       if (shared.quit) break;
+      shared.leadLeft = lead;
       lock.unlock();
       const bool started = Pa_StartStream(stream) == paNoError;
       lock.lock();
       if (!started) break;
       running = true;
-      lastTone = Clock::now();
       continue;
     }
-    // The callback may not wake anyone, so a playing stream is looked at ten times a second.
-    shared.changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return shared.quit; });
+    shared.changed.wait_for(lock, PollWhilePlaying, [&] { return shared.quit; });
     if (shared.quit) break;
     lock.unlock();
     const bool active = Pa_IsStreamActive(stream) == 1;
-    bool stop = false;
-    if (renderer.pending() > 0) {
-      lastTone = Clock::now();
-    } else if (Clock::now() - lastTone >= IdleBeforeStop) {
-      stop = true;
-      Pa_StopStream(stream);
-    }
+    const bool stop = active && playedOut();
+    if (stop) Pa_StopStream(stream);
     lock.lock();
     if (!active) break;
     if (stop) running = false;
   }
   if (!shared.quit) shared.failed = true;
+  if (running && shared.quit && renderer.pending() == 0) {
+    // The end of the program: what the program waited for should be heard to its end.
+    pollFor(lock, shared.changed, latency + AfterLastTone + 0.2, playedOut);
+  }
   lock.unlock();
-  // Stopping rather than aborting lets what is already buffered be heard.
-  if (running) Pa_StopStream(stream);
+  if (running) Pa_AbortStream(stream);
+}
+
+bool quitting(Shared& shared) {
+  const std::lock_guard lock(shared.mutex);
+  return shared.quit;
 }
 
 void runDevice(std::shared_ptr<Shared> shared) {
-  silenceSoundLibraries();
-  if (Pa_Initialize() == paNoError) {
-    bool quit = false;
-    {
-      const std::lock_guard lock(shared->mutex);
-      quit = shared->quit;
+  // PortAudio is one library state for the process: a device thread that an earlier queue
+  // left behind in a hanging sound server has it until that returns. Never destroyed, as
+  // such a thread may still hold it when the process exits.
+  static std::mutex& portAudio = *new std::mutex;
+  {
+    const std::lock_guard inUse(portAudio);
+    silenceSoundLibraries();
+    if (!quitting(*shared) && Pa_Initialize() == paNoError) {
+      PaStream* stream = quitting(*shared) ? nullptr : openStream(*shared);
+      if (stream != nullptr) {
+        shared->renderer = shared->owned.get();
+        serve(*shared, stream);
+        Pa_CloseStream(stream);
+      }
+      Pa_Terminate();
     }
-    PaStream* stream = quit ? nullptr : openStream(*shared);
-    if (stream != nullptr) {
-      shared->renderer = shared->owned.get();
-      serve(*shared, stream);
-      Pa_CloseStream(stream);
-    }
-    Pa_Terminate();
   }
   const std::lock_guard lock(shared->mutex);
   shared->done = true;
@@ -149,10 +183,14 @@ class PortAudioDevice : public ToneDevice {
  public:
   PortAudioDevice() : shared_(std::make_shared<Shared>()) {
     // The program's signal handlers only record; a signal taken on this thread or on the
-    // audio threads it starts would not wake the program's wait, so they take none.
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    // audio threads it starts would not wake the program's wait, so they take none but the
+    // faults of their own, whose handler must still run to give the terminal back.
+    sigset_t blocked, previous;
+    sigfillset(&blocked);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
+      sigdelset(&blocked, fault);
+    }
+    pthread_sigmask(SIG_SETMASK, &blocked, &previous);
     worker_ = std::thread(runDevice, shared_);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }

@@ -35,6 +35,13 @@ double ToneRenderer::secondsToNextEnd() const {
   return slots_[tail % Slots].seconds();
 }
 
+std::uint64_t ToneRenderer::framesSinceSound() const {
+  if (pending() > 0) return 0;
+  const std::uint64_t end = currentEnd_.load(std::memory_order_acquire);
+  const std::uint64_t done = rendered_.load(std::memory_order_acquire);
+  return done > end ? done - end : 0;
+}
+
 void ToneRenderer::begin(std::uint64_t at) {
   const Tone& tone = slots_[tail_.load(std::memory_order_relaxed) % Slots];
   const double exact = std::max(0.0, tone.seconds() * rate_) + carry_;

@@ -33,6 +33,9 @@ class ToneRenderer {
   double secondsToNextEnd() const;
   // Frames rendered since construction. Any thread.
   std::uint64_t framesRendered() const { return rendered_.load(std::memory_order_acquire); }
+  // Frames of silence rendered since the last tone ended; 0 while a tone is pending. Any
+  // thread.
+  std::uint64_t framesSinceSound() const;
 
   // Consumer. Fills `out` with the next `frames` samples: the queued tones back to back,
   // silence when none is left.
@@ -66,11 +69,12 @@ class ToneRenderer {
   double carry_ = 0;        // The fraction of a frame the tones so far were short of.
 };
 
-// What the queue needs of a sound device. Its renderer is nullptr until the device plays.
+// What the queue needs of a sound device.
 class ToneDevice {
  public:
   virtual ~ToneDevice() = default;
-  // The renderer the device plays, once it can play; stays nullptr without a device.
+  // The renderer the device plays, once the device is open; nullptr before, and for good
+  // when there is no device. Any thread.
   virtual ToneRenderer* renderer() = 0;
   // True once the device has stopped working: it will render nothing more.
   virtual bool failed() = 0;
@@ -84,9 +88,10 @@ class ToneDevice {
 // After a stall the tones go back to the device once those it held have played silently.
 class RenderedToneQueue : public ToneQueue {
  public:
-  // A renderer that makes no progress for this long with tones pending has failed.
+  // A renderer that makes no progress for this long with tones pending has stalled.
   static constexpr double StallSeconds = 1.0;
 
+  // Without a device (nullptr) the queue is silent for good.
   explicit RenderedToneQueue(std::unique_ptr<ToneDevice> device);
 
   void push(const Tone& tone, double now) override;

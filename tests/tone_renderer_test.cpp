@@ -1,17 +1,18 @@
 // The tones as sound: square waves rendered sample by sample, the handoff to the audio
 // callback, and the queue that follows the sound played, or plays silently without it.
+#include "console/tone_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <limits>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "console/console.h"
-#include "console/tone_renderer.h"
 
 namespace {
 
@@ -109,9 +110,8 @@ TEST(ToneRendering, EachProgramSoundHasItsPitchesAndLengthsBackToBack) {
       EXPECT_NEAR(end - start, seconds * rate, millisecond) << "lasts as long as its tones";
       EXPECT_TRUE(std::all_of(first, last.base(), [](float s) { return s != 0; }))
           << "a gap between tones";
-      EXPECT_TRUE(std::all_of(first, last.base(), [](float s) {
-        return std::abs(s) == ToneRenderer::Amplitude;
-      }));
+      EXPECT_TRUE(std::all_of(first, last.base(),
+                              [](float s) { return std::abs(s) == ToneRenderer::Amplitude; }));
       std::vector<float> after(500);
       renderer.render(after.data(), after.size());
       EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](float s) { return s == 0; }));
@@ -197,6 +197,20 @@ TEST(ToneRendering, PendingFallsAsEachToneIsRenderedToItsLastSample) {
     EXPECT_NEAR(double(frame), end, 1.5) << "tone " << done;
   }
   EXPECT_TRUE(renderer.push(Tone{250, 0.2})) << "a slot was freed";
+}
+
+TEST(ToneRendering, SilenceSinceTheLastToneIsCountedFromItsLastSample) {
+  ToneRenderer renderer(8000);
+  const std::size_t beep = std::size_t(2 * Tick * 8000);  // 878.8 frames: 878
+  renderer.push(Tone{100, 2});
+  render(renderer, 500, 100);
+  EXPECT_EQ(renderer.framesSinceSound(), 0u) << "while a tone is pending";
+  render(renderer, 500, 100);
+  EXPECT_EQ(renderer.framesSinceSound(), 1000 - beep);
+  renderer.push(Tone{100, 2});
+  EXPECT_EQ(renderer.framesSinceSound(), 0u);
+  render(renderer, 2000, 100);
+  EXPECT_EQ(renderer.framesSinceSound(), 3000 - 1000 - beep);
 }
 
 TEST(ToneRendering, AbandonReturnsWhatIsLeftAndRendersSilenceUntilResumed) {

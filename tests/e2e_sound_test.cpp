@@ -1,0 +1,300 @@
+// The finished program's sound through real audio plumbing without a sound card: a private
+// PulseAudio server with a null sink, whose monitor is recorded while the program runs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/tmux_session.h"
+
+extern char** environ;
+
+namespace {
+
+using e2e::TmuxSession;
+namespace fs = std::filesystem;
+
+const std::string Kavor = KAVOR_BINARY;
+const std::string SinkName = "kavor_e2e";
+constexpr int Rate = 44100;
+
+bool installed(const std::string& program) {
+  int status = -1;
+  e2e::capture("command -v " + program + " >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+// Whether ALSA can play to a PulseAudio server: its pulse plugin is installed.
+bool alsaReachesPulse() {
+  int status = -1;
+  e2e::capture(
+      "ls /usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so "
+      "/usr/lib/alsa-lib/libasound_module_pcm_pulse.so 2>/dev/null | grep -q .",
+      &status);
+  return status == 0;
+}
+
+// A process started by this test, ended by its pid when the test is done with it.
+class Child {
+ public:
+  Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+        const fs::path& log) {
+    std::vector<std::string> strings(environment);
+    for (char** e = environ; *e != nullptr; ++e) strings.emplace_back(*e);
+    std::vector<char*> env, argv;
+    for (std::string& s : strings) env.push_back(s.data());
+    env.push_back(nullptr);
+    std::vector<std::string> args(arguments);
+    for (std::string& s : args) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+    if (posix_spawnp(&pid_, argv[0], &files, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&files);
+  }
+  ~Child() { stop(); }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  bool running() {
+    if (pid_ <= 0) return false;
+    return waitpid(pid_, nullptr, WNOHANG) == 0;
+  }
+  // SIGINT lets a recorder finish its file; a child that ignores it is killed.
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGINT);
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+bool waitFor(const std::function<bool()>& ready, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return ready();
+}
+
+// The mono 16-bit samples of a WAV file; a file whose header was not finished is read to
+// its end.
+std::vector<std::int16_t> readWav(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> samples;
+  for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    std::uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + at + 4, 4);
+    if (bytes.compare(at, 4, "data") == 0) {
+      const std::size_t begin = at + 8;
+      const std::size_t end =
+          size == 0 || size > bytes.size() - begin ? bytes.size() : begin + size;
+      samples.resize((end - begin) / 2);
+      std::memcpy(samples.data(), bytes.data() + begin, samples.size() * 2);
+      break;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return samples;
+}
+
+struct Burst {
+  double start, seconds, frequency;
+};
+
+// The stretches of sound in a recording, each with its pitch from its sign changes.
+std::vector<Burst> burstsIn(const std::vector<std::int16_t>& samples) {
+  const int loud = 3000;  // the program's square wave peaks near 6500
+  const std::size_t gap = Rate / 50;
+  std::vector<Burst> bursts;
+  std::size_t first = 0, last = 0;
+  std::vector<std::size_t> flips;
+  auto close = [&] {
+    const double span = flips.size() >= 2 ? double(flips.back() - flips.front()) : 0;
+    const double frequency = span > 0 ? (flips.size() - 1) * Rate / (2 * span) : 0;
+    bursts.push_back({double(first) / Rate, double(last + 1 - first) / Rate, frequency});
+  };
+  int sign = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (std::abs(samples[i]) < loud) continue;
+    const int s = samples[i] > 0 ? 1 : -1;
+    if (sign != 0 && i - last > gap) {
+      close();
+      sign = 0;
+    }
+    if (sign == 0) {
+      first = i;
+      flips.clear();
+    } else if (s != sign) {
+      flips.push_back(i);
+    }
+    sign = s;
+    last = i;
+  }
+  if (sign != 0) close();
+  return bursts;
+}
+
+class SoundTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!installed("tmux")) GTEST_SKIP() << "tmux is not installed";
+    dir_ = fs::temp_directory_path() / ("kavor-sound-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "asound.conf") << "pcm.!default { type pulse }\n"
+                                        << "ctl.!default { type pulse }\n";
+  }
+  void TearDown() override {
+    recorder_.reset();
+    server_.reset();
+    std::error_code ignored;
+    if (!dir_.empty()) fs::remove_all(dir_, ignored);
+  }
+
+  std::string pulseServer() const { return "unix:" + (dir_ / "socket").string(); }
+  std::string pactl(const std::string& arguments) const {
+    return e2e::capture("PULSE_SERVER=" + pulseServer() + " pactl " + arguments + " 2>/dev/null");
+  }
+
+  // A private server with one null sink, its monitor recorded to sound.wav from now on.
+  void startServerAndRecorder() {
+    const std::vector<std::string> environment = {
+        "HOME=" + dir_.string(), "XDG_RUNTIME_DIR=" + dir_.string(),
+        "PULSE_RUNTIME_PATH=" + (dir_ / "runtime").string(), "PULSE_SERVER=" + pulseServer()};
+    server_ = std::make_unique<Child>(
+        std::vector<std::string>{
+            "pulseaudio", "--system=false", "-n", "--daemonize=no", "--exit-idle-time=-1",
+            "--use-pid-file=no", "--disable-shm=yes", "-L",
+            "module-null-sink sink_name=" + SinkName + " rate=" + std::to_string(Rate), "-L",
+            "module-native-protocol-unix auth-anonymous=1 socket=" + (dir_ / "socket").string()},
+        environment, dir_ / "server.log");
+    ASSERT_TRUE(server_->started());
+    ASSERT_TRUE(
+        waitFor([&] { return pactl("list short sinks").find(SinkName) != std::string::npos; }, 10))
+        << "the sound server did not come up";
+
+    recorder_ = std::make_unique<Child>(
+        std::vector<std::string>{"parecord", "--latency-msec=10", "-d", SinkName + ".monitor",
+                                 "--rate=" + std::to_string(Rate), "--channels=1", "--format=s16le",
+                                 "--file-format=wav", (dir_ / "sound.wav").string()},
+        environment, dir_ / "recorder.log");
+    ASSERT_TRUE(recorder_->started());
+    ASSERT_TRUE(waitFor([&] { return !pactl("list short source-outputs").empty(); }, 10))
+        << "the recorder did not connect";
+    // An idle null sink has rendered far ahead; once suspended and resumed it keeps pace
+    // with the recorder.
+    pactl("suspend-sink " + SinkName + " 1");
+    pactl("suspend-sink " + SinkName + " 0");
+  }
+
+  std::vector<std::int16_t> stopRecording() {
+    recorder_->stop();
+    return readWav(dir_ / "sound.wav");
+  }
+
+  // The program up to its main menu, with the sound settings given.
+  std::unique_ptr<TmuxSession> startProgram(const std::string& pulse) const {
+    auto session = std::make_unique<TmuxSession>(
+        "PULSE_SERVER=" + e2e::quote(pulse) + " ALSA_CONFIG_PATH=" +
+        e2e::quote((dir_ / "asound.conf").string()) + " " + Kavor + "; echo EXIT=$?; sleep 600");
+    EXPECT_TRUE(session->waitForText("Druk op een willekeurige toets")) << session->screen();
+    screens_.push_back(session->screen());
+    session->send("Space");
+    EXPECT_TRUE(session->waitForText("HOOFDMENU")) << session->screen();
+    screens_.push_back(session->screen());
+    return session;
+  }
+
+  // A refused key (one beep), then 9 to leave; the program must end with status 0. Returns
+  // how many times the terminal bell was rung for the key.
+  int refuseAKeyAndLeave(const TmuxSession& session) const {
+    const fs::path output = session.dir() / "output";
+    session.tmux("pipe-pane -t main " + e2e::quote("cat > " + e2e::quote(output.string())));
+    session.send("x", true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    session.tmux("pipe-pane -t main");
+    screens_.push_back(session.screen());
+    session.send("9", true);
+    EXPECT_TRUE(session.waitForText("EXIT=")) << session.screen();
+    screens_.push_back(session.screen());
+    EXPECT_NE(session.screen().find("EXIT=0"), std::string::npos) << session.screen();
+    std::ifstream in(output, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\a'));
+  }
+
+  void expectNoStrayText() const {
+    for (const std::string& screen : screens_) {
+      for (const char* word : {"ALSA", "alsa", "snd_", "PortAudio", "pulse", "jack", "JACK",
+                               "Cannot", "rror", "Expression"}) {
+        EXPECT_EQ(screen.find(word), std::string::npos) << "'" << word << "' on\n" << screen;
+      }
+    }
+  }
+
+  fs::path dir_;
+  std::unique_ptr<Child> server_, recorder_;
+  mutable std::vector<std::string> screens_;
+};
+
+TEST_F(SoundTest, ARefusedKeySoundsOneBeepOf100HzForTwoTicks) {
+  for (const char* program : {"pulseaudio", "parecord", "pactl"}) {
+    if (!installed(program)) GTEST_SKIP() << program << " is not installed";
+  }
+  if (!alsaReachesPulse()) GTEST_SKIP() << "ALSA's pulse plugin is not installed";
+  ASSERT_NO_FATAL_FAILURE(startServerAndRecorder());
+  auto session = startProgram(pulseServer());
+  // The device opens in the background; the beep is heard once the program's stream exists.
+  ASSERT_TRUE(waitFor([&] { return !pactl("list short sink-inputs").empty(); }, 10))
+      << "the program never connected to the sound server";
+  EXPECT_EQ(refuseAKeyAndLeave(*session), 0) << "a beep that is heard rings no bell";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::vector<std::int16_t> samples = stopRecording();
+  ASSERT_GT(samples.size(), std::size_t(Rate / 2)) << "the recording is too short";
+
+  const std::vector<Burst> bursts = burstsIn(samples);
+  ASSERT_EQ(bursts.size(), 1u) << "expected exactly one beep";
+  EXPECT_NEAR(bursts[0].frequency, 100, 5);
+  EXPECT_NEAR(bursts[0].seconds, 2 / 18.2065, 0.020);
+  expectNoStrayText();
+}
+
+TEST_F(SoundTest, WithoutASoundServerTheRunIsSilentAndPrintsNothing) {
+  auto session = startProgram("unix:" + (dir_ / "no-server").string());
+  EXPECT_EQ(refuseAKeyAndLeave(*session), 1) << "the refused key rings the terminal bell";
+  expectNoStrayText();
+}
+
+}  // namespace
