@@ -222,11 +222,13 @@ double closingPromptShare(const char* kavorPath) {
   kavor.send(" ");
   kavor.waitFor("HOOFDMENU", 2);
   kavor.send("1");
+  kavor.waitFor("Tijd", 2);
   for (int word = 0; word < 50; ++word) {
-    kavor.waitFor("Tijd", 10);
+    // Only changed cells are sent, so the verdict (blanked for every word) is the signal.
     kavor.drain(0.1);
     kavor.send("\r");
     kavor.waitFor("FOUT", 5);
+    kavor.drain(3.1);
   }
   if (!kavor.waitFor("ESCAPE", 10)) return -1;
   kavor.drain(0.2);
