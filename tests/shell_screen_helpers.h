@@ -18,88 +18,21 @@
 #include "console/screen.h"
 #include "console/virtual_machine.h"
 #include "shell/publisher_notice.h"
+#include "tests/screen_image.h"
 
 namespace shell_test {
 
 using console::attributeOf;
 using console::Cell;
 
-inline constexpr std::uint8_t Grey = attributeOf(7, 0);
-inline constexpr std::uint8_t White = attributeOf(15, 0);
-inline constexpr std::uint8_t LightRed = attributeOf(12, 0);
-inline constexpr std::uint8_t YellowOnBlue = attributeOf(14, 1);
-
-inline const std::string Esc = "\x1B";
-
-class ScreenImage {
- public:
-  // A screen just cleared in light grey on black.
-  ScreenImage() {
-    for (auto& row : cells_) row.fill(Cell{' ', Grey});
-  }
-
-  static ScreenImage Of(const console::Screen& screen) {
-    ScreenImage image;
-    for (int row = 1; row <= console::Rows; ++row) {
-      for (int column = 1; column <= console::Columns; ++column) {
-        image.at(row, column) = screen.at(row, column);
-      }
-    }
-    return image;
-  }
-
-  Cell& at(int row, int column) { return cells_[row - 1][column - 1]; }
-  const Cell& at(int row, int column) const { return cells_[row - 1][column - 1]; }
-
-  // `lastColumn` is the end column the layout gives for the text: a mistyped copy of a
-  // text in a test fails here rather than as a puzzling screen difference.
-  void put(int row, int column, std::string_view text, std::uint8_t attr, int lastColumn) {
-    EXPECT_EQ(column + static_cast<int>(text.size()) - 1, lastColumn)
-        << "text at row " << row << " column " << column << ": \"" << text << "\"";
-    for (char c : text) at(row, column++) = Cell{static_cast<std::uint8_t>(c), attr};
-  }
-
-  void fill(int row, int column, int count, std::uint8_t attr, std::uint8_t ch = ' ') {
-    for (int i = 0; i < count; ++i) at(row, column + i) = Cell{ch, attr};
-  }
-
- private:
-  std::array<std::array<Cell, console::Columns>, console::Rows> cells_;
-};
-
-inline std::string Describe(const Cell& cell) {
-  char text[48];
-  const int fg = console::foregroundOf(cell.attr) + (console::blinks(cell.attr) ? 16 : 0);
-  if (cell.ch >= 0x20 && cell.ch < 0x7F) {
-    std::snprintf(text, sizeof text, "'%c' %d on %d", cell.ch, fg,
-                  console::backgroundOf(cell.attr));
-  } else {
-    std::snprintf(text, sizeof text, "0x%02X %d on %d", cell.ch, fg,
-                  console::backgroundOf(cell.attr));
-  }
-  return text;
-}
-
-inline ::testing::AssertionResult SameScreen(const ScreenImage& expected,
-                                             const console::Screen& actual) {
-  constexpr int Shown = 30;
-  std::ostringstream cells;
-  int differing = 0;
-  for (int row = 1; row <= console::Rows; ++row) {
-    for (int column = 1; column <= console::Columns; ++column) {
-      const Cell& want = expected.at(row, column);
-      const Cell& got = actual.at(row, column);
-      if (want == got) continue;
-      if (++differing <= Shown) {
-        cells << "\n  row " << row << " column " << column << ": expected " << Describe(want)
-              << ", actual " << Describe(got);
-      }
-    }
-  }
-  if (differing == 0) return ::testing::AssertionSuccess();
-  if (differing > Shown) cells << "\n  ...";
-  return ::testing::AssertionFailure() << differing << " cells differ:" << cells.str();
-}
+using screen_test::Describe;
+using screen_test::Esc;
+using screen_test::Grey;
+using screen_test::LightRed;
+using screen_test::SameScreen;
+using screen_test::ScreenImage;
+using screen_test::White;
+using screen_test::YellowOnBlue;
 
 // A screen in which every cell differs from anything the shell draws, so that a stray
 // write or a clearing shows up in the comparison.
