@@ -21,7 +21,9 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 // terminfo keeps its parsed entry for the life of the process, by design.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libtinfo.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libtinfo.so\n";
+}
 #endif
 
 namespace console {
@@ -138,7 +140,9 @@ TerminalMachine::TerminalMachine()
       startInstant_(std::chrono::steady_clock::now()),
       startSeconds_(timeOfDayNow()) {}
 
-TerminalMachine::~TerminalMachine() { finish(); }
+TerminalMachine::~TerminalMachine() {
+  finish();
+}
 
 double TerminalMachine::now() {
   const std::chrono::duration<double> since = std::chrono::steady_clock::now() - startInstant_;
@@ -208,7 +212,6 @@ void TerminalMachine::start() {
     if (savedStderr_ >= 0) dup2(null, STDERR_FILENO);
     if (null >= 0) ::close(null);
   }
-  tones_ = openSpeaker();
 }
 
 void TerminalMachine::armEmergencyReset() {
@@ -227,8 +230,8 @@ void TerminalMachine::armEmergencyReset() {
 std::string TerminalMachine::leaveSequence() const {
   std::string bytes = terminfoString("sgr0") + terminfoString("cnorm") + terminfoString("rmcup");
   if (askedForSize_) {
-    bytes += "\x1b[8;" + std::to_string(originalRows_) + ";" + std::to_string(originalColumns_) +
-             "t";
+    bytes +=
+        "\x1b[8;" + std::to_string(originalRows_) + ";" + std::to_string(originalColumns_) + "t";
   }
   return bytes;
 }
@@ -399,13 +402,18 @@ void TerminalMachine::present(const Screen& screen) {
   if (screen.version() == shownVersion_) return;
   shownVersion_ = screen.version();
   writeToTerminal(presenter_->frame(screen));
+  if (!speakerOpened_ && tones_->pending(now()) == 0) {
+    // Only once the first screen is out: the sound libraries load in the background, and
+    // their loading must not hold up the first frame (they share the dynamic loader's lock).
+    speakerOpened_ = true;
+    tones_ = openSpeaker();
+  }
 }
 
 void TerminalMachine::showTooSmallNotice() {
   // The program goes on underneath; its screen comes back whole once there is room.
-  static constexpr const char* notice[] = {"Het venster is te klein.",
-                                           "KAVOR heeft minstens 80 kolommen",
-                                           "en 25 regels nodig."};
+  static constexpr const char* notice[] = {
+      "Het venster is te klein.", "KAVOR heeft minstens 80 kolommen", "en 25 regels nodig."};
   tooSmall_ = true;
   std::string bytes = terminfoString("sgr0") + terminfoString("clear") + terminfoString("civis");
   const int top = std::max(0, (height_ - 3) / 2);

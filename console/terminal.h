@@ -59,6 +59,7 @@ class TerminalMachine : public Machine {
   std::unique_ptr<ScreenPresenter> presenter_;
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
   bool tooSmall_ = false;
+  bool speakerOpened_ = false;
 };
 
 }  // namespace console

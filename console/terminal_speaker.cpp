@@ -1,4 +1,3 @@
-#include <alsa/asoundlib.h>
 #include <dlfcn.h>
 #include <portaudio.h>
 #include <signal.h>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include "console/speaker.h"
 #include "console/tone_renderer.h"
@@ -33,16 +33,68 @@ constexpr auto LongestClose = std::chrono::seconds(1);
 extern "C" void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 extern "C" void ignoreJackMessage(const char*) {}
 
-// The sound libraries report on stderr; a message on the screen would tear it.
+// The sound libraries report on stderr; a message on the screen would tear it. ALSA and
+// JACK are there only as far as PortAudio brought them in, so they are looked up.
 void silenceSoundLibraries() {
-  snd_lib_error_set_handler(ignoreAlsaMessage);
-  // JACK is there only when PortAudio was built with it, so it is looked up, not linked.
-  using SetHandler = void (*)(void (*)(const char*));
-  for (const char* name : {"jack_set_error_function", "jack_set_info_function"}) {
-    if (void* symbol = dlsym(RTLD_DEFAULT, name)) {
-      reinterpret_cast<SetHandler>(symbol)(ignoreJackMessage);
+  if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD)) {
+    using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+    if (void* symbol = dlsym(alsa, "snd_lib_error_set_handler")) {
+      reinterpret_cast<SetHandler>(symbol)(ignoreAlsaMessage);
     }
   }
+  if (void* jack = dlopen("libjack.so.0", RTLD_NOW | RTLD_NOLOAD)) {
+    using SetHandler = void (*)(void (*)(const char*));
+    for (const char* name : {"jack_set_error_function", "jack_set_info_function"}) {
+      if (void* symbol = dlsym(jack, name)) reinterpret_cast<SetHandler>(symbol)(ignoreJackMessage);
+    }
+  }
+}
+
+// PortAudio is loaded by the device thread, not when the program starts: its libraries
+// (and the sound server's, which come with them) then cost start-up nothing, and a machine
+// without them still runs the program, silently. Loaded once and never unloaded.
+struct PortAudio {
+  decltype(&Pa_Initialize) Initialize = nullptr;
+  decltype(&Pa_Terminate) Terminate = nullptr;
+  decltype(&Pa_GetDefaultOutputDevice) GetDefaultOutputDevice = nullptr;
+  decltype(&Pa_GetDeviceInfo) GetDeviceInfo = nullptr;
+  decltype(&Pa_OpenStream) OpenStream = nullptr;
+  decltype(&Pa_StartStream) StartStream = nullptr;
+  decltype(&Pa_StopStream) StopStream = nullptr;
+  decltype(&Pa_AbortStream) AbortStream = nullptr;
+  decltype(&Pa_CloseStream) CloseStream = nullptr;
+  decltype(&Pa_IsStreamActive) IsStreamActive = nullptr;
+  decltype(&Pa_GetStreamInfo) GetStreamInfo = nullptr;
+};
+
+const PortAudio* loadPortAudio() {
+  static const PortAudio* const loaded = []() -> const PortAudio* {
+    void* library = nullptr;
+    for (const char* name : {"libportaudio.so.2", "libportaudio.so", "libportaudio.2.dylib"}) {
+      if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
+    }
+    if (library == nullptr) return nullptr;
+    auto* pa = new PortAudio;
+    bool complete = true;
+    const auto bind = [&](auto& function, const char* name) {
+      function =
+          reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+      complete = complete && function != nullptr;
+    };
+    bind(pa->Initialize, "Pa_Initialize");
+    bind(pa->Terminate, "Pa_Terminate");
+    bind(pa->GetDefaultOutputDevice, "Pa_GetDefaultOutputDevice");
+    bind(pa->GetDeviceInfo, "Pa_GetDeviceInfo");
+    bind(pa->OpenStream, "Pa_OpenStream");
+    bind(pa->StartStream, "Pa_StartStream");
+    bind(pa->StopStream, "Pa_StopStream");
+    bind(pa->AbortStream, "Pa_AbortStream");
+    bind(pa->CloseStream, "Pa_CloseStream");
+    bind(pa->IsStreamActive, "Pa_IsStreamActive");
+    bind(pa->GetStreamInfo, "Pa_GetStreamInfo");
+    return complete ? pa : nullptr;
+  }();
+  return loaded;
 }
 
 // What the program thread and the device thread share; the device thread may outlive the
@@ -74,10 +126,10 @@ int playTones(const void*, void* output, unsigned long frames, const PaStreamCal
   return paContinue;
 }
 
-PaStream* openStream(Shared& shared) {
-  const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+PaStream* openStream(const PortAudio& pa, Shared& shared) {
+  const PaDeviceIndex device = pa.GetDefaultOutputDevice();
   if (device == paNoDevice) return nullptr;
-  const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+  const PaDeviceInfo* info = pa.GetDeviceInfo(device);
   if (info == nullptr || info->maxOutputChannels < 1) return nullptr;
   shared.owned = std::make_unique<ToneRenderer>(info->defaultSampleRate);
   for (int channels = 1; channels <= std::min(2, info->maxOutputChannels); ++channels) {
@@ -88,7 +140,7 @@ PaStream* openStream(Shared& shared) {
     output.suggestedLatency = info->defaultHighOutputLatency;
     shared.channels = channels;
     PaStream* stream = nullptr;
-    if (Pa_OpenStream(
+    if (pa.OpenStream(
             &stream, nullptr, &output, info->defaultSampleRate, paFramesPerBufferUnspecified,
             paClipOff | paPrimeOutputBuffersUsingStreamCallback, playTones, &shared) == paNoError) {
       return stream;
@@ -111,9 +163,9 @@ void pollFor(std::unique_lock<std::mutex>& lock, std::condition_variable& change
 // Starts the stream when a tone is pushed and stops it once the last tone has been heard, so
 // that waiting between tones costs nothing. Stopping drops what is still buffered, hence
 // the wait for the buffer to play out first.
-void serve(Shared& shared, PaStream* stream) {
+void serve(const PortAudio& pa, Shared& shared, PaStream* stream) {
   ToneRenderer& renderer = *shared.owned;
-  const double latency = Pa_GetStreamInfo(stream)->outputLatency;
+  const double latency = pa.GetStreamInfo(stream)->outputLatency;
   const auto heardOut =
       static_cast<std::uint64_t>((latency + AfterLastTone) * renderer.sampleRate());
   const auto playedOut = [&] { return renderer.framesSinceSound() >= heardOut; };
@@ -126,7 +178,7 @@ void serve(Shared& shared, PaStream* stream) {
       if (shared.quit) break;
       shared.leadLeft = lead;
       lock.unlock();
-      const bool started = Pa_StartStream(stream) == paNoError;
+      const bool started = pa.StartStream(stream) == paNoError;
       lock.lock();
       if (!started) break;
       running = true;
@@ -135,9 +187,9 @@ void serve(Shared& shared, PaStream* stream) {
     shared.changed.wait_for(lock, PollWhilePlaying, [&] { return shared.quit; });
     if (shared.quit) break;
     lock.unlock();
-    const bool active = Pa_IsStreamActive(stream) == 1;
+    const bool active = pa.IsStreamActive(stream) == 1;
     const bool stop = active && playedOut();
-    if (stop) Pa_StopStream(stream);
+    if (stop) pa.StopStream(stream);
     lock.lock();
     if (!active) break;
     if (stop) running = false;
@@ -148,7 +200,7 @@ void serve(Shared& shared, PaStream* stream) {
     pollFor(lock, shared.changed, latency + AfterLastTone + 0.2, playedOut);
   }
   lock.unlock();
-  if (running) Pa_AbortStream(stream);
+  if (running) pa.AbortStream(stream);
 }
 
 bool quitting(Shared& shared) {
@@ -163,15 +215,17 @@ void runDevice(std::shared_ptr<Shared> shared) {
   static std::mutex& portAudio = *new std::mutex;
   {
     const std::lock_guard inUse(portAudio);
+    const PortAudio* library = loadPortAudio();
     silenceSoundLibraries();
-    if (!quitting(*shared) && Pa_Initialize() == paNoError) {
-      PaStream* stream = quitting(*shared) ? nullptr : openStream(*shared);
+    if (library != nullptr && !quitting(*shared) && library->Initialize() == paNoError) {
+      const PortAudio& pa = *library;
+      PaStream* stream = quitting(*shared) ? nullptr : openStream(pa, *shared);
       if (stream != nullptr) {
         shared->renderer = shared->owned.get();
-        serve(*shared, stream);
-        Pa_CloseStream(stream);
+        serve(pa, *shared, stream);
+        pa.CloseStream(stream);
       }
-      Pa_Terminate();
+      pa.Terminate();
     }
   }
   const std::lock_guard lock(shared->mutex);
