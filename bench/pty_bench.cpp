@@ -29,7 +29,8 @@ double secondsSince(Clock::time_point start) {
 
 class PtyProgram {
  public:
-  explicit PtyProgram(const char* path) {
+  // `alsaConfig`: a file for ALSA_CONFIG_PATH, or nothing for the system's configuration.
+  explicit PtyProgram(const char* path, const char* alsaConfig = nullptr) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -41,6 +42,7 @@ class PtyProgram {
     }
     if (pid_ == 0) {
       setenv("TERM", "xterm-256color", 1);
+      if (alsaConfig) setenv("ALSA_CONFIG_PATH", alsaConfig, 1);
       execl(path, path, static_cast<char*>(nullptr));
       std::_Exit(127);
     }
@@ -228,7 +230,7 @@ double closingPromptShare(const char* kavorPath) {
     kavor.drain(0.1);
     kavor.send("\r");
     kavor.waitFor("FOUT", 5);
-    kavor.drain(3.1);
+    if (word < 49) kavor.drain(3.1);
   }
   if (!kavor.waitFor("ESCAPE", 10)) return -1;
   kavor.drain(0.2);
@@ -238,6 +240,30 @@ double closingPromptShare(const char* kavorPath) {
   kavor.send("9");
   kavor.drain(0.3);
   return share;
+}
+
+// Resident memory in the main menu when ALSA's default device is the first sound card
+// itself, so that no sound-server plugin and its libraries are loaded.
+double residentWithPlainAlsa(const char* kavorPath) {
+  char config[] = "/tmp/kavor-bench-alsa-XXXXXX";
+  const int fd = mkstemp(config);
+  if (fd < 0) return -1;
+  const std::string plain = "pcm.!default { type hw card 0 }\nctl.!default { type hw card 0 }\n";
+  const bool written = write(fd, plain.data(), plain.size()) == static_cast<ssize_t>(plain.size());
+  close(fd);
+  double mib = -1;
+  if (written) {
+    PtyProgram kavor(kavorPath, config);
+    kavor.waitFor("toets", 5);
+    kavor.send(" ");
+    kavor.waitFor("HOOFDMENU", 2);
+    kavor.drain(1.0);  // the sound device opens in the background
+    mib = kavor.residentKiB() / 1024.0;
+    kavor.send("9");
+    kavor.drain(0.3);
+  }
+  unlink(config);
+  return mib;
 }
 
 struct Line {
@@ -274,7 +300,7 @@ int main(int argc, char** argv) {
       {"bytes-char", "bytes sent for a typed character", "B", nullptr, "< 16"},
       {"bytes-feedback", "bytes sent for a word's feedback", "B", nullptr, ""},
       {"bytes-repaint", "bytes sent for a full repaint", "B", nullptr, ""},
-      {"rss", "resident memory", "MiB", nullptr, "< 8"},
+      {"rss", "resident memory, system sound set-up", "MiB", nullptr, "< 8"},
   };
   std::printf(
       "%d runs; median [min .. max]; yardsticks: a minimal curses program, a plain "
@@ -295,6 +321,8 @@ int main(int argc, char** argv) {
     if (line.reference) std::snprintf(reference, sizeof reference, "%.3f", median(references));
     std::printf("%-40s %-4s %28s %10s  %s\n", line.what, line.unit, figure, reference, line.limit);
   }
+  std::printf("%-40s %-4s %28.3f %10s  %s\n", "resident memory, ALSA on the card itself", "MiB",
+              residentWithPlainAlsa(argv[1]), "", "< 8");
   if (wholeGame) {
     std::printf("%-40s %-4s %28.3f %10s  %s\n", "CPU while waiting: closing prompt", "%",
                 closingPromptShare(argv[1]), "", "< 0.5");

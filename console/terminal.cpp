@@ -397,11 +397,10 @@ void TerminalMachine::present(const Screen& screen) {
   }
   if (height_ < Rows || width_ < Columns) {
     if (!tooSmall_) showTooSmallNotice();
-    return;
+  } else if (screen.version() != shownVersion_) {
+    shownVersion_ = screen.version();
+    writeToTerminal(presenter_->frame(screen));
   }
-  if (screen.version() == shownVersion_) return;
-  shownVersion_ = screen.version();
-  writeToTerminal(presenter_->frame(screen));
   if (!speakerOpened_ && tones_->pending(now()) == 0) {
     // Only once the first screen is out: the sound libraries load in the background, and
     // their loading must not hold up the first frame (they share the dynamic loader's lock).
