@@ -15,7 +15,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/cp437.h"
 #include "console/screen_presenter.h"
 #include "console/speaker.h"
 
