@@ -164,8 +164,9 @@ void TerminalMachine::start() {
   if (terminfoString("cup").empty()) {
     throw ConsoleError(std::string("the terminal '") + term + "' cannot place the cursor");
   }
-  haveOriginalModes_ = tcgetattr(STDIN_FILENO, &originalModes_) == 0;
-  if (!haveOriginalModes_) throw ConsoleError("cannot read the terminal's modes");
+  if (tcgetattr(STDIN_FILENO, &originalModes_) != 0) {
+    throw ConsoleError("cannot read the terminal's modes");
+  }
 
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   if (const char* delay = std::getenv("ESCDELAY")) {

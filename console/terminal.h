@@ -50,7 +50,6 @@ class TerminalMachine : public Machine {
   bool started_ = false;
   bool finished_ = false;
   termios originalModes_{};
-  bool haveOriginalModes_ = false;
   int originalRows_ = 0, originalColumns_ = 0;
   int height_ = 0, width_ = 0;
   bool askedForSize_ = false;

@@ -41,15 +41,13 @@ class VirtualMachine : public Machine {
   double clock() const { return clock_; }
   const std::vector<ScheduledTone>& toneLog() const { return toneLog_; }
   int bellsRung() const { return bells_; }
-  bool started() const { return started_; }
   bool finished() const { return finished_; }
-  int presents() const { return presents_; }
 
-  void start() override { started_ = true; }
+  void start() override {}
   double now() override { return clock_; }
   void readInput(std::deque<std::string>& keys) override;
   void waitForInput(double deadline) override;
-  void present(const Screen&) override { ++presents_; }
+  void present(const Screen&) override {}
   void ringBell() override { ++bells_; }
   ToneQueue& tones() override { return tones_; }
   void finish() override { finished_ = true; }
@@ -67,8 +65,6 @@ class VirtualMachine : public Machine {
   std::vector<ScheduledTone> toneLog_;
   SilentToneQueue tones_{&toneLog_};
   int bells_ = 0;
-  int presents_ = 0;
-  bool started_ = false;
   bool finished_ = false;
 };
 
