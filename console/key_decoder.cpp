@@ -14,45 +14,22 @@ std::string extendedKey(unsigned char scanCode) {
   return key;
 }
 
+std::string heldKey(const PcKey& key, int held) {
+  if (held & modifier::alt) return extendedKey(key.alt);
+  if (held & modifier::ctrl) return extendedKey(key.ctrl);
+  if (held & modifier::shift) return extendedKey(key.shift);
+  return extendedKey(key.plain);
+}
+
 namespace {
 
 constexpr char esc = '\x1b';
 
-// A navigation or function key with the PC scan codes of its modified forms.
-struct PcKey {
-  unsigned char plain, shift, ctrl, alt;
-};
+using namespace pc;
 
-constexpr PcKey navigationKey(unsigned char plain, unsigned char ctrl, unsigned char alt) {
-  return {plain, plain, ctrl, alt};
-}
-
-constexpr PcKey functionKey(int index) {
-  const auto offset = static_cast<unsigned char>(index);
-  return {static_cast<unsigned char>(scan::f1 + offset),
-          static_cast<unsigned char>(scan::shiftF1 + offset),
-          static_cast<unsigned char>(scan::ctrlF1 + offset),
-          static_cast<unsigned char>(scan::altF1 + offset)};
-}
-
-constexpr PcKey up = navigationKey(scan::up, scan::ctrlUp, scan::altUp);
-constexpr PcKey down = navigationKey(scan::down, scan::ctrlDown, scan::altDown);
-constexpr PcKey right = navigationKey(scan::right, scan::ctrlRight, scan::altRight);
-constexpr PcKey left = navigationKey(scan::left, scan::ctrlLeft, scan::altLeft);
-constexpr PcKey home = navigationKey(scan::home, scan::ctrlHome, scan::altHome);
-constexpr PcKey end = navigationKey(scan::end, scan::ctrlEnd, scan::altEnd);
-constexpr PcKey pageUp = navigationKey(scan::pageUp, scan::ctrlPageUp, scan::altPageUp);
-constexpr PcKey pageDown = navigationKey(scan::pageDown, scan::ctrlPageDown, scan::altPageDown);
-constexpr PcKey insert = navigationKey(scan::insert, scan::ctrlInsert, scan::altInsert);
-constexpr PcKey del = navigationKey(scan::del, scan::ctrlDel, scan::altDel);
-
-// The xterm modifier parameter is 1 + (1 for Shift, 2 for Alt, 4 for Ctrl). As on the PC,
-// Alt outranks Ctrl and Ctrl outranks Shift when several are held.
-std::string modifiedKey(const PcKey& key, int modifier) {
-  const int held = modifier - 1;
-  if (held & 2) return extendedKey(key.alt);
-  if (held & 4) return extendedKey(key.ctrl);
-  return extendedKey(key.shift);
+// The xterm modifier parameter is 1 + the held bits.
+std::string modifiedKey(const PcKey& key, int parameter) {
+  return heldKey(key, parameter - 1);
 }
 
 constexpr int firstModifier = 2, lastModifier = 8;
@@ -135,7 +112,8 @@ Utf8 readUtf8(std::string_view bytes) {
   return {Utf8::complete, length, value};
 }
 
-// The PC's Alt chord for ESC followed by `c`, or nothing.
+}  // namespace
+
 std::string altChord(unsigned char c) {
   static constexpr std::string_view letterRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
   static constexpr unsigned char rowStarts[] = {16, 30, 44};
@@ -164,6 +142,8 @@ std::string altChord(unsigned char c) {
       return {};
   }
 }
+
+namespace {
 
 // ESC [ ...: the sequences not in the table are consumed and give nothing.
 Step controlSequence(std::string_view rest, bool idle) {

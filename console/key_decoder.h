@@ -26,6 +26,51 @@ inline constexpr unsigned char altInsert = 162, altDel = 163;
 // followed by the scan code for an extended key.
 std::string extendedKey(unsigned char scanCode);
 
+// A navigation or function key with the PC scan codes of its modified forms.
+struct PcKey {
+  unsigned char plain, shift, ctrl, alt;
+};
+
+constexpr PcKey navigationKey(unsigned char plain, unsigned char ctrl, unsigned char alt) {
+  return {plain, plain, ctrl, alt};
+}
+
+// F1 is index 0, F10 index 9.
+constexpr PcKey functionKey(int index) {
+  const auto offset = static_cast<unsigned char>(index);
+  return {static_cast<unsigned char>(scan::f1 + offset),
+          static_cast<unsigned char>(scan::shiftF1 + offset),
+          static_cast<unsigned char>(scan::ctrlF1 + offset),
+          static_cast<unsigned char>(scan::altF1 + offset)};
+}
+
+namespace pc {
+inline constexpr PcKey up = navigationKey(scan::up, scan::ctrlUp, scan::altUp);
+inline constexpr PcKey down = navigationKey(scan::down, scan::ctrlDown, scan::altDown);
+inline constexpr PcKey right = navigationKey(scan::right, scan::ctrlRight, scan::altRight);
+inline constexpr PcKey left = navigationKey(scan::left, scan::ctrlLeft, scan::altLeft);
+inline constexpr PcKey home = navigationKey(scan::home, scan::ctrlHome, scan::altHome);
+inline constexpr PcKey end = navigationKey(scan::end, scan::ctrlEnd, scan::altEnd);
+inline constexpr PcKey pageUp = navigationKey(scan::pageUp, scan::ctrlPageUp, scan::altPageUp);
+inline constexpr PcKey pageDown =
+    navigationKey(scan::pageDown, scan::ctrlPageDown, scan::altPageDown);
+inline constexpr PcKey insert = navigationKey(scan::insert, scan::ctrlInsert, scan::altInsert);
+inline constexpr PcKey del = navigationKey(scan::del, scan::ctrlDel, scan::altDel);
+}  // namespace pc
+
+// Modifier keys held, as bits: the xterm modifier parameter less one.
+namespace modifier {
+inline constexpr int shift = 1, alt = 2, ctrl = 4;
+}  // namespace modifier
+
+// The key string of `key` with the modifiers `held`. As on the PC, Alt outranks Ctrl and
+// Ctrl outranks Shift when several are held.
+std::string heldKey(const PcKey& key, int held);
+
+// The PC's Alt chord for the ordinary key `c` (a letter, digit, -, =, Backspace, Enter,
+// Tab...), or nothing where the PC has none.
+std::string altChord(unsigned char c);
+
 // One escape (or control) sequence a terminal sends and the key string it stands for.
 struct KeySequence {
   std::string bytes;
