@@ -1,5 +1,5 @@
 # The front door: everything goes through CMake's presets.
-.PHONY: all build run test test-sanitize setup bench fuzz screenshots clean
+.PHONY: all build run test test-sanitize test-web setup web bench fuzz screenshots clean
 
 all: build
 
@@ -13,10 +13,22 @@ build:
 run: setup build
 	@build/kavor
 
-# Every test, then the whole suite again with address and undefined-behaviour sanitizers.
+# Every test, then the whole suite again with address and undefined-behaviour sanitizers,
+# then the web edition in a headless browser.
 test: setup build
 	@ctest --preset default
 	@$(MAKE) --no-print-directory test-sanitize
+	@$(MAKE) --no-print-directory test-web
+
+# The web edition: build-web/index.html, one file that also works opened from disk.
+# Debian's emscripten finds its optimiser's parser (acorn) only through NODE_PATH.
+web: setup
+	@emcmake cmake -S web -B build-web -G Ninja >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build build-web
+
+test-web: web build
+	@build/kavor_screenshots build-web/expected --cells build-web/expected/screens.json
+	@cd tests/web && node --test page_test.mjs
 
 test-sanitize:
 	@cmake --preset sanitize >/dev/null
@@ -34,4 +46,4 @@ fuzz: setup
 	@scripts/fuzz
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-fuzz build-web

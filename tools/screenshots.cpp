@@ -1,4 +1,6 @@
 // Writes pictures of the program's screens into a folder: kavor_screenshots <folder>.
+// With --cells <file> it also writes the title, menu and instructions cell by cell, with
+// the word pairs, as JSON: what the web edition's test expects its page to show.
 //
 // The real program runs on the virtual machine from a fixed time of day, so every run
 // draws the same screens; a scripted user takes it from the title through the
@@ -14,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/cp437.h"
 #include "console/screen.h"
 #include "console/screen_svg.h"
 #include "console/virtual_machine.h"
@@ -189,11 +192,48 @@ void write(const std::filesystem::path& path, const std::optional<console::Scree
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// A JSON string of code-page text; the program's texts hold no quotes or backslashes.
+std::string jsonText(std::string_view text) {
+  std::string json = "\"";
+  for (char c : text) json += console::glyphOf(static_cast<std::uint8_t>(c));
+  return json + "\"";
+}
+
+std::string jsonCells(const std::optional<console::Screen>& screen, std::string_view name) {
+  if (!screen) throw std::runtime_error("the run never showed the " + std::string(name));
+  std::string json = "[";
+  for (int row = 1; row <= console::Rows; ++row) {
+    for (int column = 1; column <= console::Columns; ++column) {
+      const console::Cell& cell = screen->at(row, column);
+      if (json.size() > 1) json += ',';
+      json += std::to_string(cell.ch) + ',' + std::to_string(cell.attr);
+    }
+  }
+  return json + "]";
+}
+
+void writeCells(const std::filesystem::path& path, const Pictures& pictures) {
+  std::string json = "{\"title\":" + jsonCells(pictures.title, "title") +
+                     ",\n\"menu\":" + jsonCells(pictures.menu, "menu") +
+                     ",\n\"instructions\":" + jsonCells(pictures.instructions, "instructions") +
+                     ",\n\"pairs\":[";
+  for (int i = 1; i <= vocabulary::WordCount; ++i) {
+    json += (i > 1 ? ",\n[" : "[") + jsonText(vocabulary::GermanWords[i]) + "," +
+            jsonText(vocabulary::DutchWords[i]) + "]";
+  }
+  json += "]}\n";
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << json;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+  const bool withCells = argc == 4 && std::string_view(argv[2]) == "--cells";
+  if (argc != 2 && !withCells) {
+    std::fprintf(stderr, "usage: %s <output folder> [--cells <file>]\n", argv[0]);
     return 2;
   }
   try {
@@ -211,6 +251,7 @@ int main(int argc, char** argv) {
     write(folder / "instructions.svg", pictures.instructions);
     write(folder / "game.svg", pictures.game);
     write(folder / "finished.svg", pictures.finished);
+    if (withCells) writeCells(argv[3], pictures);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "kavor_screenshots: %s\n", error.what());
     return 1;

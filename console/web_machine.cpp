@@ -1,0 +1,206 @@
+#include "console/web_machine.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <ctime>
+#include <string>
+
+#include "console/browser_keys.h"
+#include "console/cp437.h"
+#include "console/vga.h"
+
+// The page's half, in web/library.js.
+extern "C" {
+void kavor_start(const char* look);
+void kavor_present(const void* cells, int cursorRow, int cursorColumn, int cursorVisible);
+void kavor_wait(double milliseconds);
+int kavor_next_key(char* name, int capacity);
+void kavor_tone(double frequency, double start, double seconds, double now);
+int kavor_audible();
+void kavor_bell();
+void kavor_end();
+void kavor_fail(const char* message);
+}
+
+namespace console {
+namespace {
+
+static_assert(sizeof(Cell) == 2 && sizeof(std::array<std::array<Cell, Columns>, Rows>) == 4000,
+              "the page reads the cells as 2000 pairs of character and attribute bytes");
+
+double timeOfDayNow() {
+  timespec real{};
+  clock_gettime(CLOCK_REALTIME, &real);
+  tm local{};
+  localtime_r(&real.tv_sec, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + real.tv_nsec / 1e9;
+}
+
+// What the page needs to draw like the text mode, as JSON: cell, font, palette, blink
+// rates, the glyph of every code-page byte and the shapes of the drawn ones.
+std::string lookDescription() {
+  using namespace vga;
+  std::string json = "{\"cellWidth\":" + std::to_string(CellWidth) +
+                     ",\"cellHeight\":" + std::to_string(CellHeight) +
+                     ",\"baseline\":" + std::to_string(Baseline) +
+                     ",\"cursorTop\":" + std::to_string(CursorTop) +
+                     ",\"cursorHeight\":" + std::to_string(CursorHeight) +
+                     ",\"fontSize\":" + std::to_string(FontSize) + ",\"fontFamily\":\"";
+  json += FontFamily;
+  json += "\",\"textBlinkMs\":" + std::to_string(std::lround(TextBlinkSeconds * 1000)) +
+          ",\"cursorBlinkMs\":" + std::to_string(std::lround(CursorBlinkSeconds * 1000)) +
+          ",\"palette\":[";
+  for (std::size_t i = 0; i < Palette.size(); ++i) {
+    json += (i ? ",\"" : "\"") + std::string(Palette[i]) + "\"";
+  }
+  json += "],\"glyphs\":[";
+  for (int byte = 0; byte < 256; ++byte) {
+    json += (byte ? "," : "") + std::to_string(codePointOf(static_cast<std::uint8_t>(byte)));
+  }
+  json += "],\"shapes\":{";
+  bool first = true;
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto ch = static_cast<std::uint8_t>(byte);
+    if (!isDrawn(ch)) continue;
+    json += (first ? "\"" : ",\"") + std::to_string(byte) + "\":[";
+    first = false;
+    bool firstRect = true;
+    for (const Rect& r : glyphShape(ch)) {
+      json += (firstRect ? "[" : ",[") + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
+              std::to_string(r.width) + "," + std::to_string(r.height) + "]";
+      firstRect = false;
+    }
+    json += "]";
+  }
+  json += "}}";
+  return json;
+}
+
+constexpr std::size_t PanelWidth = 41;
+using PanelRow = std::array<char, PanelWidth>;
+
+constexpr PanelRow Edge(char left, char right) {
+  PanelRow row{};
+  row.fill('\xCD');
+  row.front() = left;
+  row.back() = right;
+  return row;
+}
+constexpr PanelRow TopEdge = Edge('\xC9', '\xBB');
+constexpr PanelRow BottomEdge = Edge('\xC8', '\xBC');
+
+struct TextLine {
+  int row, column;
+  std::string_view text;
+};
+
+// The page after "9": a panel in the title's yellow on blue, telling how to begin again.
+constexpr std::array<TextLine, 8> EndPage{{
+    {9, 20, {TopEdge.data(), PanelWidth}},
+    {10, 20, "\xBA                                       \xBA"},
+    {11, 20, "\xBA         KAVOR is afgesloten.          \xBA"},
+    {12, 20, "\xBA                                       \xBA"},
+    {13, 20, "\xBA Druk op Enter om opnieuw te beginnen, \xBA"},
+    {14, 20, "\xBA      of laad de pagina opnieuw.       \xBA"},
+    {15, 20, "\xBA                                       \xBA"},
+    {16, 20, {BottomEdge.data(), PanelWidth}},
+}};
+static_assert(std::ranges::all_of(EndPage,
+                                  [](const TextLine& line) {
+                                    return line.text.size() == PanelWidth;
+                                  }),
+              "every panel row spans columns 20-60");
+
+void DrawEndPage(Screen& screen) {
+  screen.setColor(7, 0);
+  screen.clear();
+  screen.setColor(14, 1);
+  for (const TextLine& line : EndPage) {
+    screen.locate(line.row, line.column, false);
+    screen.print(line.text);
+  }
+}
+
+}  // namespace
+
+void WebToneQueue::push(const Tone& tone, double now) {
+  const double start = std::max(now, end_);
+  silent_.push(tone, now);
+  end_ = start + tone.seconds();
+  kavor_tone(tone.frequency, start, tone.seconds(), now);
+}
+
+int WebToneQueue::pending(double now) {
+  return silent_.pending(now);
+}
+
+double WebToneQueue::nextChange(double now) {
+  return silent_.nextChange(now);
+}
+
+int WebToneQueue::takeBells(double now) {
+  const int due = silent_.takeBells(now);
+  return kavor_audible() ? 0 : due;
+}
+
+WebMachine::WebMachine()
+    : startInstant_(std::chrono::steady_clock::now()), startSeconds_(timeOfDayNow()) {}
+
+void WebMachine::start() {
+  if (started_) return;
+  started_ = true;
+  kavor_start(lookDescription().c_str());
+}
+
+double WebMachine::now() {
+  const std::chrono::duration<double> since = std::chrono::steady_clock::now() - startInstant_;
+  return startSeconds_ + since.count();
+}
+
+void WebMachine::readInput(std::deque<std::string>& keys) {
+  // Key values are short names ("ArrowRight") or one character; longer ones are no key.
+  std::array<char, 32> name{};
+  for (int held; (held = kavor_next_key(name.data(), static_cast<int>(name.size()))) >= 0;) {
+    std::string key = browserKey(name.data(), held);
+    if (!key.empty()) keys.push_back(std::move(key));
+  }
+}
+
+void WebMachine::waitForInput(double deadline) {
+  const double milliseconds = (deadline - now()) * 1000;
+  if (milliseconds > 0) kavor_wait(milliseconds);
+}
+
+void WebMachine::present(const Screen& screen) {
+  if (presented_ && screen.version() == shownVersion_ && screen.cursorRow() == shownRow_ &&
+      screen.cursorColumn() == shownColumn_ && screen.cursorVisible() == shownCursor_) {
+    return;
+  }
+  presented_ = true;
+  shownVersion_ = screen.version();
+  shownRow_ = screen.cursorRow();
+  shownColumn_ = screen.cursorColumn();
+  shownCursor_ = screen.cursorVisible();
+  kavor_present(&screen.at(1, 1), shownRow_, shownColumn_, shownCursor_ ? 1 : 0);
+}
+
+void WebMachine::ringBell() {
+  kavor_bell();
+}
+
+void WebMachine::finish() {
+  if (finished_ || !started_) return;
+  finished_ = true;
+  Screen endPage;
+  DrawEndPage(endPage);
+  presented_ = false;
+  present(endPage);
+  kavor_end();
+}
+
+void WebMachine::fail(std::string_view message) {
+  kavor_fail(std::string(message).c_str());
+}
+
+}  // namespace console

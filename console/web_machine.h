@@ -1,0 +1,57 @@
+// The browser backend: the program compiled to WebAssembly, on a page that draws the
+// screen, passes on key events and plays the tones. The page's half is web/library.js
+// and web/index.html; the program waits through an asynchronous sleep (Asyncify).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace console {
+
+// The tone queue's timing is kept here, as by the silent queue; every tone also goes to
+// the page, which plays it once the learner's first key has let it start sound.
+class WebToneQueue : public ToneQueue {
+ public:
+  void push(const Tone& tone, double now) override;
+  int pending(double now) override;
+  double nextChange(double now) override;
+  int takeBells(double now) override;
+
+ private:
+  SilentToneQueue silent_;
+  double end_ = 0;  // when the last queued tone ends
+};
+
+class WebMachine : public Machine {
+ public:
+  WebMachine();
+
+  void start() override;
+  double now() override;
+  void readInput(std::deque<std::string>& keys) override;
+  void waitForInput(double deadline) override;
+  void present(const Screen& screen) override;
+  void ringBell() override;
+  ToneQueue& tones() override { return tones_; }
+  // Shows that the program has ended and how to start it again.
+  void finish() override;
+
+  // Reports a fatal error on the page and in the browser's console.
+  void fail(std::string_view message);
+
+ private:
+  std::chrono::steady_clock::time_point startInstant_;
+  double startSeconds_;
+  WebToneQueue tones_;
+  bool started_ = false;
+  bool finished_ = false;
+  bool presented_ = false;
+  std::uint64_t shownVersion_ = 0;
+  int shownRow_ = 0, shownColumn_ = 0;
+  bool shownCursor_ = false;
+};
+
+}  // namespace console

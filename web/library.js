@@ -1,0 +1,39 @@
+// The imports of the browser backend (console/web_machine.cpp). Each hands its work to
+// the page's object, Module.page, defined in index.html.
+mergeInto(LibraryManager.library, {
+  kavor_start: function (look) {
+    Module.page.start(JSON.parse(UTF8ToString(look)));
+  },
+  kavor_present: function (cells, cursorRow, cursorColumn, cursorVisible) {
+    Module.page.present(HEAPU8.subarray(cells, cells + 4000), cursorRow, cursorColumn,
+                        cursorVisible !== 0);
+  },
+  // The program's one wait: it sleeps until the timeout or the next key.
+  kavor_wait__deps: ['$Asyncify'],
+  kavor_wait: function (milliseconds) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.wait(milliseconds, wakeUp);
+    });
+  },
+  kavor_next_key: function (name, capacity) {
+    var key = Module.page.nextKey();
+    if (!key) return -1;
+    stringToUTF8(key.key, name, capacity);
+    return key.held;
+  },
+  kavor_tone: function (frequency, start, seconds, now) {
+    Module.page.tone(frequency, start, seconds, now);
+  },
+  kavor_audible: function () {
+    return Module.page.audible() ? 1 : 0;
+  },
+  kavor_bell: function () {
+    Module.page.bell();
+  },
+  kavor_end: function () {
+    Module.page.end();
+  },
+  kavor_fail: function (message) {
+    Module.page.fail(UTF8ToString(message));
+  },
+});
