@@ -38,7 +38,8 @@ double timeOfDayNow() {
 }
 
 // What the page needs to draw like the text mode, as JSON: cell, font, palette, blink
-// rates, the glyph of every code-page byte and the shapes of the drawn ones.
+// rates, the glyph of every code-page byte, the shapes of the drawn ones and the shades'
+// 4x2 tiles.
 std::string lookDescription() {
   using namespace vga;
   std::string json = "{\"cellWidth\":" + std::to_string(CellWidth) +
@@ -62,7 +63,7 @@ std::string lookDescription() {
   bool first = true;
   for (int byte = 0; byte < 256; ++byte) {
     const auto ch = static_cast<std::uint8_t>(byte);
-    if (!isDrawn(ch)) continue;
+    if (!isDrawn(ch) || shadeOf(ch) != 0) continue;
     json += (first ? "\"" : ",\"") + std::to_string(byte) + "\":[";
     first = false;
     bool firstRect = true;
@@ -70,6 +71,18 @@ std::string lookDescription() {
       json += (firstRect ? "[" : ",[") + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
               std::to_string(r.width) + "," + std::to_string(r.height) + "]";
       firstRect = false;
+    }
+    json += "]";
+  }
+  // Shades as their tile, so the page can repeat it evenly at any scale.
+  json += "},\"shades\":{";
+  for (int shade = 1; shade <= 3; ++shade) {
+    json += (shade > 1 ? ",\"" : "\"") + std::to_string(0xAF + shade) + "\":[";
+    bool firstRun = true;
+    for (const PixelRun& run : shadeTiles()[shade - 1]) {
+      json += (firstRun ? "[" : ",[") + std::to_string(run.x) + "," + std::to_string(run.y) + "," +
+              std::to_string(run.width) + "]";
+      firstRun = false;
     }
     json += "]";
   }
