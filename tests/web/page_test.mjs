@@ -225,6 +225,16 @@ test("the title screen, cell by cell, and drawn in the text mode's colours", asy
   const letter = await colours(10, 39);  // the K of KAVOR: yellow strokes on blue
   assert.ok(letter["#0000aa"] > 0.5 && letter["#ffff55"] > 0.08, JSON.stringify(letter));
   await screenshot("title");
+
+  // A narrower window: the whole screen again, smaller, in the same shape.
+  const drawn = (await page.evaluate(() => kavor.stats())).cellsDrawn;
+  await page.setViewportSize({ width: 800, height: 800 });
+  await waitFor((n) => kavor.stats().cellsDrawn >= n + 2000, "the repaint", drawn);
+  const narrow = await page.locator("#screen").boundingBox();
+  assert.ok(Math.abs(narrow.width - 800) < 1 && Math.abs(narrow.height - 800 * 400 / 720) < 1,
+            `${narrow.width}x${narrow.height}`);
+  await assertScreen(expected.title, "title after a resize");
+  await page.setViewportSize({ width: 1080, height: 700 });
 });
 
 test("nothing is redrawn while nothing changes", async () => {
@@ -262,11 +272,12 @@ test("keys the program uses are kept from the browser, its shortcuts are not", a
     window.__prevented = {};
     window.addEventListener("keydown", (e) => { window.__prevented[e.key] = e.defaultPrevented; });
   });
-  for (const key of ["F1", "Backspace", "Tab", "ArrowDown", "F12", "Control+l"]) {
+  for (const key of ["F1", "Backspace", "Tab", "ArrowDown", "Control+y", "F12", "Control+l"]) {
     await page.keyboard.press(key);
   }
   assert.deepEqual(await page.evaluate(() => window.__prevented), {
-    F1: true, Backspace: true, Tab: true, ArrowDown: true, F12: false, l: false, Control: false,
+    F1: true, Backspace: true, Tab: true, ArrowDown: true, y: true,
+    F12: false, l: false, Control: false,
   });
   await showsText(9, "HOOFDMENU");
 });

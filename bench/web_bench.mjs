@@ -1,0 +1,188 @@
+// Figures for the web edition in headless Chromium: how soon the first frame is drawn,
+// how much is served, and how much CPU the page costs while it only waits for a key.
+//
+//   node bench/web_bench.mjs [PAGE] [RUNS]      PAGE defaults to build-web/index.html,
+//                                               RUNS to $RUNS or 5
+// The browser is $KAVOR_CHROMIUM or chromium on PATH. Prints figures and asserts none;
+// exits non-zero only when it cannot measure.
+import { accessSync, constants, readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { delimiter, join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+const WindowSeconds = 10;  // well inside the answer field's 45-second countdown
+const SettleSeconds = 2;   // lets start-up work and the first key's sound die down
+const LoadTimeoutMs = 20000;
+const LaunchArgs = ['--disable-gpu', '--disable-background-networking',
+                    '--disable-component-update', '--disable-sync', '--no-first-run',
+                    '--autoplay-policy=no-user-gesture-required'];
+
+function fail(message) {
+  console.error(`web_bench: ${message}`);
+  process.exit(1);
+}
+
+function findChromium() {
+  if (process.env.KAVOR_CHROMIUM) return process.env.KAVOR_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      try {
+        accessSync(join(dir, name), constants.X_OK);
+        return join(dir, name);
+      } catch {}
+    }
+  }
+  fail('no Chromium found; set KAVOR_CHROMIUM or put chromium on PATH');
+}
+
+function summary(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  const median = sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+  return { median, min: sorted[0], max: sorted[sorted.length - 1] };
+}
+
+const pagePath = process.argv[2] || 'build-web/index.html';
+const runs = Math.max(1, Number.parseInt(process.argv[3] || process.env.RUNS || '5', 10) || 5);
+let html;
+try {
+  html = readFileSync(pagePath);
+} catch (error) {
+  fail(`cannot read ${pagePath} (${error.code}); build it with make web`);
+}
+
+let chromium;
+try {
+  ({ chromium } = await import(
+    new URL('../tests/web/node_modules/playwright-core/index.mjs', import.meta.url)));
+} catch {
+  fail('playwright-core is missing; run npm ci in tests/web');
+}
+
+// The page is one file; anything else it asks for (a favicon) is not there.
+const server = createServer((request, response) => {
+  if (request.url === '/' || request.url === '/index.html') {
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8',
+                              'Content-Length': html.length, 'Cache-Control': 'no-store' });
+    response.end(html);
+  } else {
+    response.writeHead(404).end();
+  }
+});
+await new Promise((resolve, reject) => {
+  server.once('error', reject);
+  server.listen(0, '127.0.0.1', resolve);
+});
+const url = `http://127.0.0.1:${server.address().port}/`;
+
+let browser;
+try {
+  try {
+    browser = await chromium.launch({ executablePath: findChromium(), headless: true,
+                                      args: LaunchArgs });
+  } catch (error) {
+    fail(`Chromium did not start: ${error.message.split('\n')[0]}`);
+  }
+  const cdp = await browser.newBrowserCDPSession();
+
+  // CPU seconds of every Chromium process, by process id.
+  async function cpuTimes() {
+    const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+    return processInfo;
+  }
+
+  // Among the renderers, the page's is the one that works while the page is kept busy.
+  async function pageRenderer(page) {
+    const before = new Map((await cpuTimes()).map((p) => [p.id, p.cpuTime]));
+    await page.evaluate(() => { const end = performance.now() + 300; while (performance.now() < end); });
+    let best = null, most = 0;
+    for (const p of await cpuTimes()) {
+      const used = p.cpuTime - (before.get(p.id) ?? 0);
+      if (p.type === 'renderer' && used > most) [best, most] = [p.id, used];
+    }
+    if (best === null || most < 0.15) fail('cannot tell which renderer process draws the page');
+    return best;
+  }
+
+  // Share of one core, in %, used by the page's renderer and by all of Chromium together.
+  async function cpuShare(renderer) {
+    const before = new Map((await cpuTimes()).map((p) => [p.id, p.cpuTime]));
+    const start = performance.now();
+    await sleep(WindowSeconds * 1000);
+    const after = await cpuTimes();
+    const seconds = (performance.now() - start) / 1000;
+    const page = after.find((p) => p.id === renderer);
+    if (!page || !before.has(renderer)) fail('the page\'s renderer process went away');
+    // A process started inside the window (audio, say) counts from zero.
+    const all = after.reduce((sum, p) => sum + p.cpuTime - (before.get(p.id) ?? 0), 0);
+    return { renderer: 100 * (page.cpuTime - before.get(renderer)) / seconds,
+             all: 100 * all / seconds };
+  }
+
+  async function waitFor(page, what, predicate) {
+    try {
+      await page.waitForFunction(predicate, null, { timeout: LoadTimeoutMs });
+    } catch {
+      fail(`${what} did not appear`);
+    }
+  }
+
+  const inMenu = () => kavor.text(9).includes('HOOFDMENU');
+  const inField = () => !kavor.ended() && kavor.cursor().visible && kavor.cursor().row === 13;
+
+  // One run: a fresh context, so nothing is cached from the run before.
+  async function measureRun() {
+    const context = await browser.newContext();
+    try {
+      const page = await context.newPage();
+      page.on('pageerror', (error) => fail(`the page failed: ${error.message}`));
+      await page.goto(url);
+      await waitFor(page, 'the first frame', () => window.kavor?.stats().firstFrameAt != null);
+      const firstFrame = await page.evaluate(() => kavor.stats().firstFrameAt);
+
+      await waitFor(page, 'the title screen', () => kavor.text(10).includes('KAVOR'));
+      await page.keyboard.press('Enter');
+      await waitFor(page, 'the main menu', inMenu);
+      const renderer = await pageRenderer(page);
+      await sleep(SettleSeconds * 1000);
+      const menu = await cpuShare(renderer);
+      if (!(await page.evaluate(inMenu))) fail('the main menu was left while measuring');
+
+      await page.keyboard.press('1');
+      await waitFor(page, 'the answer field', inField);
+      await sleep(SettleSeconds * 1000);
+      const field = await cpuShare(renderer);
+      if (!(await page.evaluate(inField))) fail('the answer field closed while measuring');
+      return { firstFrame, menu, field };
+    } finally {
+      await context.close();
+    }
+  }
+
+  const results = [];
+  for (let run = 0; run < runs; run++) results.push(await measureRun());
+
+  const row = (what, unit, figure) =>
+    console.log(`${what.padEnd(40)} ${unit.padEnd(4)} ${figure.padStart(28)}`);
+  const spread = (values, digits) => {
+    const { median, min, max } = summary(values);
+    return `${median.toFixed(digits)} [${min.toFixed(digits)} .. ${max.toFixed(digits)}]`;
+  };
+  console.log(`web edition ${pagePath} (${html.length} bytes) in headless Chromium ` +
+              `${browser.version()}, served from ${url}`);
+  console.log(`${runs} runs, each a fresh page; median [min .. max]; CPU as % of one core ` +
+              `over ${WindowSeconds} s after ${SettleSeconds} s of quiet ` +
+              `(process times tick in 10 ms, so ±${(1 / WindowSeconds).toFixed(1)})\n`);
+  console.log(`${'measure'.padEnd(40)} ${'unit'.padEnd(4)} ${'web'.padStart(28)}`);
+  row('web first frame after load', 'ms', spread(results.map((r) => r.firstFrame), 1));
+  row('web page served, raw', 'B', String(html.length));
+  row('web page served, gzip -9', 'B', String(gzipSync(html, { level: 9 }).length));
+  row('web CPU idle in menu: renderer', '%', spread(results.map((r) => r.menu.renderer), 2));
+  row('web CPU idle in menu: all Chromium', '%', spread(results.map((r) => r.menu.all), 2));
+  row('web CPU answer field: renderer', '%', spread(results.map((r) => r.field.renderer), 2));
+  row('web CPU answer field: all Chromium', '%', spread(results.map((r) => r.field.all), 2));
+} finally {
+  await browser?.close();
+  server.close();
+}
