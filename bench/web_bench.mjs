@@ -18,7 +18,12 @@ const LaunchArgs = ['--disable-gpu', '--disable-background-networking',
                     '--disable-component-update', '--disable-sync', '--no-first-run',
                     '--autoplay-policy=no-user-gesture-required'];
 
+// Before the browser is up there is nothing to close; after, fail() unwinds to the finally.
 function fail(message) {
+  throw new Error(message);
+}
+
+function quit(message) {
   console.error(`web_bench: ${message}`);
   process.exit(1);
 }
@@ -33,7 +38,7 @@ function findChromium() {
       } catch {}
     }
   }
-  fail('no Chromium found; set KAVOR_CHROMIUM or put chromium on PATH');
+  quit('no Chromium found; set KAVOR_CHROMIUM or put chromium on PATH');
 }
 
 function summary(values) {
@@ -49,15 +54,16 @@ let html;
 try {
   html = readFileSync(pagePath);
 } catch (error) {
-  fail(`cannot read ${pagePath} (${error.code}); build it with make web`);
+  quit(`cannot read ${pagePath} (${error.code}); build it with make web`);
 }
 
+const executable = findChromium();
 let chromium;
 try {
   ({ chromium } = await import(
     new URL('../tests/web/node_modules/playwright-core/index.mjs', import.meta.url)));
 } catch {
-  fail('playwright-core is missing; run npm ci in tests/web');
+  quit('playwright-core is missing; run npm ci in tests/web');
 }
 
 // The page is one file; anything else it asks for (a favicon) is not there.
@@ -79,7 +85,7 @@ const url = `http://127.0.0.1:${server.address().port}/`;
 let browser;
 try {
   try {
-    browser = await chromium.launch({ executablePath: findChromium(), headless: true,
+    browser = await chromium.launch({ executablePath: executable, headless: true,
                                       args: LaunchArgs });
   } catch (error) {
     fail(`Chromium did not start: ${error.message.split('\n')[0]}`);
@@ -136,7 +142,7 @@ try {
     const context = await browser.newContext();
     try {
       const page = await context.newPage();
-      page.on('pageerror', (error) => fail(`the page failed: ${error.message}`));
+      page.on('pageerror', (error) => console.error(`web_bench: the page failed: ${error.message}`));
       await page.goto(url);
       await waitFor(page, 'the first frame', () => window.kavor?.stats().firstFrameAt != null);
       const firstFrame = await page.evaluate(() => kavor.stats().firstFrameAt);
@@ -182,6 +188,9 @@ try {
   row('web CPU idle in menu: all Chromium', '%', spread(results.map((r) => r.menu.all), 2));
   row('web CPU answer field: renderer', '%', spread(results.map((r) => r.field.renderer), 2));
   row('web CPU answer field: all Chromium', '%', spread(results.map((r) => r.field.all), 2));
+} catch (error) {
+  console.error(`web_bench: cannot measure: ${error.message}`);
+  process.exitCode = 1;
 } finally {
   await browser?.close();
   server.close();
