@@ -234,7 +234,9 @@ test("the title screen, cell by cell, and drawn in the text mode's colours", asy
   assert.ok(Math.abs(narrow.width - 800) < 1 && Math.abs(narrow.height - 800 * 400 / 720) < 1,
             `${narrow.width}x${narrow.height}`);
   await assertScreen(expected.title, "title after a resize");
+  const repainted = (await page.evaluate(() => kavor.stats())).cellsDrawn;
   await page.setViewportSize({ width: 1080, height: 700 });
+  await waitFor((n) => kavor.stats().cellsDrawn >= n + 2000, "the repaint", repainted);
 });
 
 test("nothing is redrawn while nothing changes", async () => {
