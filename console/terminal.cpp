@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "console/screen_presenter.h"
 #include "console/speaker.h"
+#include "console/time_of_day.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // terminfo keeps its parsed entry for the life of the process, by design.
@@ -64,14 +64,6 @@ extern "C" void restoreAndDie(int signal) {
 constexpr int fatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-double timeOfDayNow() {
-  timespec real{};
-  clock_gettime(CLOCK_REALTIME, &real);
-  tm local{};
-  localtime_r(&real.tv_sec, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + real.tv_nsec / 1e9;
-}
 
 bool capabilityPresent(const char* value) {
   return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <ctime>
 #include <string>
 
 #include "console/browser_keys.h"
 #include "console/cp437.h"
 #include "console/vga.h"
+#include "console/time_of_day.h"
 
 // The page's half, in web/library.js.
 extern "C" {
@@ -28,14 +28,6 @@ namespace {
 
 static_assert(sizeof(Cell) == 2 && sizeof(std::array<std::array<Cell, Columns>, Rows>) == 4000,
               "the page reads the cells as 2000 pairs of character and attribute bytes");
-
-double timeOfDayNow() {
-  timespec real{};
-  clock_gettime(CLOCK_REALTIME, &real);
-  tm local{};
-  localtime_r(&real.tv_sec, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + real.tv_nsec / 1e9;
-}
 
 // What the page needs to draw like the text mode, as JSON: cell, font, palette, blink
 // rates, the glyph of every code-page byte, the shapes of the drawn ones and the shades'
