@@ -92,7 +92,7 @@ try {
   }
   const cdp = await browser.newBrowserCDPSession();
 
-  // CPU seconds of every Chromium process, by process id.
+  // Every Chromium process: its type, its id and the CPU seconds it has used.
   async function cpuTimes() {
     const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
     return processInfo;
@@ -101,14 +101,17 @@ try {
   // Among the renderers, the page's is the one that works while the page is kept busy.
   async function pageRenderer(page) {
     const before = new Map((await cpuTimes()).map((p) => [p.id, p.cpuTime]));
-    await page.evaluate(() => { const end = performance.now() + 300; while (performance.now() < end); });
-    let best = null, most = 0;
-    for (const p of await cpuTimes()) {
-      const used = p.cpuTime - (before.get(p.id) ?? 0);
-      if (p.type === 'renderer' && used > most) [best, most] = [p.id, used];
+    await page.evaluate(() => {
+      const end = performance.now() + 500;
+      while (performance.now() < end);
+    });
+    const used = (await cpuTimes()).filter((p) => p.type === 'renderer')
+      .map((p) => ({ id: p.id, seconds: p.cpuTime - (before.get(p.id) ?? 0) }))
+      .sort((a, b) => b.seconds - a.seconds);
+    if (!used.length || used[0].seconds < 0.4 || used[1]?.seconds > 0.1) {
+      fail('cannot tell which renderer process draws the page');
     }
-    if (best === null || most < 0.15) fail('cannot tell which renderer process draws the page');
-    return best;
+    return used[0].id;
   }
 
   // Share of one core, in %, used by the page's renderer and by all of Chromium together.
@@ -142,7 +145,7 @@ try {
     const context = await browser.newContext();
     try {
       const page = await context.newPage();
-      page.on('pageerror', (error) => console.error(`web_bench: the page failed: ${error.message}`));
+      page.on('pageerror', (error) => console.error(`web_bench: page error: ${error.message}`));
       await page.goto(url);
       await waitFor(page, 'the first frame', () => window.kavor?.stats().firstFrameAt != null);
       const firstFrame = await page.evaluate(() => kavor.stats().firstFrameAt);
@@ -150,6 +153,8 @@ try {
       await waitFor(page, 'the title screen', () => kavor.text(10).includes('KAVOR'));
       await page.keyboard.press('Enter');
       await waitFor(page, 'the main menu', inMenu);
+      // A new context starts other renderers too; once they are quiet, the busy one is ours.
+      await sleep(SettleSeconds * 1000);
       const renderer = await pageRenderer(page);
       await sleep(SettleSeconds * 1000);
       const menu = await cpuShare(renderer);
