@@ -1,5 +1,5 @@
 # The front door: everything goes through CMake's presets.
-.PHONY: all build run test test-sanitize test-web setup web bench fuzz screenshots clean
+.PHONY: all build run test test-sanitize test-web setup web bench bench-web fuzz screenshots clean
 
 all: build
 
@@ -37,6 +37,11 @@ test-sanitize:
 
 bench: setup build
 	@build/kavor_bench build/kavor build/kavor_bench_minimal_curses build/kavor_bench_echo $(RUNS)
+	@$(MAKE) --no-print-directory bench-web
+
+# The web edition's figures, in headless Chromium.
+bench-web: web
+	@node bench/web_bench.mjs build-web/index.html $(RUNS)
 
 # Pictures of every screen, drawn by the real procedures into docs/.
 screenshots: setup build

@@ -85,7 +85,9 @@ const url = `http://127.0.0.1:${server.address().port}/`;
 let browser;
 try {
   try {
+    // Chromium's sandbox cannot run as root; everyone else keeps it.
     browser = await chromium.launch({ executablePath: executable, headless: true,
+                                      chromiumSandbox: process.getuid?.() !== 0,
                                       args: LaunchArgs });
   } catch (error) {
     fail(`Chromium did not start: ${error.message.split('\n')[0]}`);
