@@ -7,8 +7,8 @@
 
 #include "console/browser_keys.h"
 #include "console/cp437.h"
-#include "console/vga.h"
 #include "console/time_of_day.h"
+#include "console/vga.h"
 
 // The page's half, in web/library.js.
 extern "C" {
