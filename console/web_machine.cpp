@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "console/browser_keys.h"
 #include "console/cp437.h"
@@ -28,6 +29,18 @@ namespace {
 
 static_assert(sizeof(Cell) == 2 && sizeof(std::array<std::array<Cell, Columns>, Rows>) == 4000,
               "the page reads the cells as 2000 pairs of character and attribute bytes");
+
+// [[1,2,3],[4,5,6]]
+template <std::size_t Size>
+std::string jsonArrays(const std::vector<std::array<int, Size>>& arrays) {
+  std::string json = "[";
+  for (const auto& numbers : arrays) {
+    if (json.size() > 1) json += ',';
+    for (std::size_t i = 0; i < Size; ++i) json += (i ? "," : "[") + std::to_string(numbers[i]);
+    json += ']';
+  }
+  return json + "]";
+}
 
 // What the page needs to draw like the text mode, as JSON: cell, font, palette, blink
 // rates, the glyph of every code-page byte, the shapes of the drawn ones and the shades'
@@ -56,27 +69,17 @@ std::string lookDescription() {
   for (int byte = 0; byte < 256; ++byte) {
     const auto ch = static_cast<std::uint8_t>(byte);
     if (!isDrawn(ch) || shadeOf(ch) != 0) continue;
-    json += (first ? "\"" : ",\"") + std::to_string(byte) + "\":[";
+    std::vector<std::array<int, 4>> rects;
+    for (const Rect& r : glyphShape(ch)) rects.push_back({r.x, r.y, r.width, r.height});
+    json += (first ? "\"" : ",\"") + std::to_string(byte) + "\":" + jsonArrays(rects);
     first = false;
-    bool firstRect = true;
-    for (const Rect& r : glyphShape(ch)) {
-      json += (firstRect ? "[" : ",[") + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
-              std::to_string(r.width) + "," + std::to_string(r.height) + "]";
-      firstRect = false;
-    }
-    json += "]";
   }
   // Shades as their tile, so the page can repeat it evenly at any scale.
   json += "},\"shades\":{";
   for (int shade = 1; shade <= 3; ++shade) {
-    json += (shade > 1 ? ",\"" : "\"") + std::to_string(0xAF + shade) + "\":[";
-    bool firstRun = true;
-    for (const PixelRun& run : shadeTiles()[shade - 1]) {
-      json += (firstRun ? "[" : ",[") + std::to_string(run.x) + "," + std::to_string(run.y) + "," +
-              std::to_string(run.width) + "]";
-      firstRun = false;
-    }
-    json += "]";
+    std::vector<std::array<int, 3>> runs;
+    for (const PixelRun& run : shadeTiles()[shade - 1]) runs.push_back({run.x, run.y, run.width});
+    json += (shade > 1 ? ",\"" : "\"") + std::to_string(0xAF + shade) + "\":" + jsonArrays(runs);
   }
   json += "}}";
   return json;
@@ -145,8 +148,9 @@ double WebToneQueue::nextChange(double now) {
 }
 
 int WebToneQueue::takeBells(double now) {
+  // Asks the page only when a bell is due: this runs at every poll of the keyboard.
   const int due = silent_.takeBells(now);
-  return kavor_audible() ? 0 : due;
+  return due > 0 && kavor_audible() ? 0 : due;
 }
 
 WebMachine::WebMachine()
