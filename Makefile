@@ -23,7 +23,7 @@ test: setup build
 # The web edition: build-web/index.html, one file that also works opened from disk.
 # Debian's emscripten finds its optimiser's parser (acorn) only through NODE_PATH.
 web: setup
-	@emcmake cmake -S web -B build-web -G Ninja >/dev/null
+	@emcmake cmake -S . -B build-web -G Ninja >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build build-web
 
 test-web: web build

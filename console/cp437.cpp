@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "console/utf8.h"
+
 namespace console {
 
 namespace {
@@ -29,31 +31,10 @@ constexpr std::array<std::string_view, 256> glyphs = {
 };
 // clang-format on
 
-// Decodes a glyph, which must be exactly one well-formed UTF-8 code point; anything else
-// gives U+FFFF, which no glyph is, so the checks below reject it.
+// A glyph must be exactly one code point; anything else gives U+FFFF, which no glyph is,
+// so the checks below reject it.
 constexpr char32_t decodeGlyph(std::string_view utf8) {
-  constexpr char32_t bad = 0xFFFF;
-  if (utf8.empty()) return bad;
-  const auto lead = static_cast<unsigned char>(utf8[0]);
-  std::size_t length = 0;
-  char32_t value = 0;
-  if (lead < 0x80) {
-    length = 1, value = lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0F;
-  } else {
-    return bad;
-  }
-  if (utf8.size() != length) return bad;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(utf8[i]);
-    if ((next & 0xC0) != 0x80) return bad;
-    value = (value << 6) | (next & 0x3F);
-  }
-  const char32_t smallest = length == 1 ? 0 : length == 2 ? 0x80 : 0x800;
-  return value < smallest ? bad : value;
+  return singleCodePoint(utf8, 0xFFFF);
 }
 
 constexpr std::array<char32_t, 256> codePoints = [] {

@@ -26,6 +26,11 @@ struct ScheduledTone {
 };
 
 // Times are the console clock in seconds. Implementations are used from one thread.
+//
+// One queue serves a machine for its whole life: a machine hands out the same object from
+// every call of tones(), so the console may hold on to it across a wait. Where sound comes
+// later (a device opened in the background), the queue is handed its device; it is never
+// replaced.
 class ToneQueue {
  public:
   static constexpr int Capacity = 32;
@@ -40,6 +45,9 @@ class ToneQueue {
   virtual double nextChange(double now) = 0;
   // How many bell tones have begun since the last call while nothing could be heard.
   virtual int takeBells(double now) = 0;
+  // The end of the run: the speaker falls silent at once and any device is let go. The
+  // timing goes on as in the silent queue. Called by the machine's finish().
+  virtual void close() {}
 };
 
 // The queue without a sound device: every tone keeps its exact timing and makes no sound.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/keyboard.h"
 #include "game/game.h"
 
 namespace game {
@@ -11,24 +12,29 @@ namespace {
 constexpr int SecondsRow = 18;
 constexpr int SecondsColumn = 66;
 
+// Key codes: ordinary keys as their character, extended keys as minus their scan code.
+constexpr std::int16_t Extended(unsigned char scanCode) {
+  return static_cast<std::int16_t>(-scanCode);
+}
+
 constexpr std::int16_t Enter = 13;
 constexpr std::int16_t Esc = 27;
 constexpr std::int16_t CtrlY = 25;
 constexpr std::int16_t Backspace = 8;
 constexpr std::int16_t Tab = 9;
-constexpr std::int16_t ShiftTab = -15;
-constexpr std::int16_t F1 = -59;
-constexpr std::int16_t F10 = -68;
-constexpr std::int16_t Home = -71;
-constexpr std::int16_t Up = -72;
-constexpr std::int16_t PageUp = -73;
-constexpr std::int16_t Left = -75;
-constexpr std::int16_t Right = -77;
-constexpr std::int16_t End = -79;
-constexpr std::int16_t Down = -80;
-constexpr std::int16_t PageDown = -81;
-constexpr std::int16_t Insert = -82;
-constexpr std::int16_t Delete = -83;
+constexpr std::int16_t ShiftTab = Extended(console::scan::shiftTab);
+constexpr std::int16_t F1 = Extended(console::scan::f1);
+constexpr std::int16_t F10 = Extended(console::scan::f1 + 9);
+constexpr std::int16_t Home = Extended(console::scan::home);
+constexpr std::int16_t Up = Extended(console::scan::up);
+constexpr std::int16_t PageUp = Extended(console::scan::pageUp);
+constexpr std::int16_t Left = Extended(console::scan::left);
+constexpr std::int16_t Right = Extended(console::scan::right);
+constexpr std::int16_t End = Extended(console::scan::end);
+constexpr std::int16_t Down = Extended(console::scan::down);
+constexpr std::int16_t PageDown = Extended(console::scan::pageDown);
+constexpr std::int16_t Insert = Extended(console::scan::insert);
+constexpr std::int16_t Delete = Extended(console::scan::del);
 
 constexpr std::uint16_t UpDownBit = 1u << 10;
 constexpr std::uint16_t PageBit = 1u << 11;
@@ -167,7 +173,7 @@ void EditField(int FieldRow, int FieldColumn, int FieldLength, std::string& Fiel
           if (CursorPos < FieldLength) ++CursorPos;
           NeedsRedraw = true;
         } else if (KeyCode <= F1 && KeyCode >= F10) {
-          FieldDone = (ExitKeyMask & (1u << (-KeyCode - 59))) != 0;
+          FieldDone = (ExitKeyMask & (1u << (F1 - KeyCode))) != 0;
         }
         break;
     }

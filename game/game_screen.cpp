@@ -6,82 +6,49 @@
 
 #include "console/console.h"
 #include "game/game.h"
-#include "shell/publisher_notice.h"
+#include "kit/publisher_notice.h"
+#include "kit/screen_lines.h"
 
 namespace game {
 namespace {
 
-constexpr std::size_t ScreenWidth = 79;
+using kit::BottomEdge;
+using kit::Inside;
+using kit::ScreenLine;
+using kit::TopEdge;
+using kit::View;
+
+constexpr std::size_t ScreenWidth = kit::LineWidth;
 constexpr std::size_t PanelWidth = 39;
 constexpr std::size_t BoxWidth = 38;
 
-// One line of the frame: an end character, the same character repeated, another end.
-template <std::size_t Width>
-constexpr std::array<char, Width> Rule(char left, char fill, char right) {
-  std::array<char, Width> line{};
-  line.fill(fill);
-  line.front() = left;
-  line.back() = right;
-  return line;
-}
-
-// "KAVOR" at column 5 and the publisher's line ending at column 75. That line is set
-// elsewhere, so a shorter one is moved right and a longer one is cut to keep a space
-// after the name.
-constexpr std::array<char, ScreenWidth> TitleLine() {
+// "KAVOR" at column 5 and the publisher's line ending at column 75, cut where it is long
+// so that a space stays after the name.
+std::string TitleLine() {
   constexpr std::string_view Name = "KAVOR";
-  constexpr std::string_view Gap = "  ";
+  constexpr std::size_t NameAt = 4;
   constexpr std::size_t NoticeEnd = 75;
-  constexpr std::size_t NoticeRoom = NoticeEnd - (5 + Name.size());
-  std::array<char, ScreenWidth> line = Rule<ScreenWidth>('\xBA', ' ', '\xBA');
-  std::copy(Name.begin(), Name.end(), line.begin() + 4);
-  const std::string_view parts[] = {shell::PublisherNotice.first, Gap,
-                                    shell::PublisherNotice.second};
-  std::size_t length = 0;
-  for (std::string_view part : parts) length += part.size();
-  length = std::min(length, NoticeRoom);
-  std::size_t at = NoticeEnd - length;
-  for (std::string_view part : parts) {
-    for (char c : part) {
-      if (at < NoticeEnd) line[at++] = c;
-    }
-  }
-  return line;
+  const auto inside = Inside<ScreenWidth>();
+  std::string line(inside.begin(), inside.end());
+  line.replace(NameAt, Name.size(), Name);
+  return kit::WithNoticeEndingAt(line, NoticeEnd, NameAt + Name.size() + 1);
 }
 
-template <std::size_t Width>
-constexpr std::string_view View(const std::array<char, Width>& line) {
-  return {line.data(), line.size()};
-}
+constexpr auto HeaderTop = TopEdge<ScreenWidth>();
+constexpr auto HeaderBottom = BottomEdge<ScreenWidth>();
 
-constexpr auto HeaderTop = Rule<ScreenWidth>('\xC9', '\xCD', '\xBB');
-constexpr auto HeaderTitle = TitleLine();
-constexpr auto HeaderBottom = Rule<ScreenWidth>('\xC8', '\xCD', '\xBC');
+constexpr auto PanelTop = TopEdge<PanelWidth>();
+constexpr auto PanelInside = Inside<PanelWidth>();
+constexpr auto PanelSeparator =
+    kit::Rule<PanelWidth>(kit::box::TeeLeft, kit::box::SingleHorizontal, kit::box::TeeRight);
+constexpr auto PanelBottom = BottomEdge<PanelWidth>();
 
-constexpr auto PanelTop = Rule<PanelWidth>('\xC9', '\xCD', '\xBB');
-constexpr auto PanelInside = Rule<PanelWidth>('\xBA', ' ', '\xBA');
-constexpr auto PanelSeparator = Rule<PanelWidth>('\xC7', '\xC4', '\xB6');
-constexpr auto PanelBottom = Rule<PanelWidth>('\xC8', '\xCD', '\xBC');
-
-constexpr auto BoxTop = Rule<BoxWidth>('\xC9', '\xCD', '\xBB');
-constexpr auto BoxInside = Rule<BoxWidth>('\xBA', ' ', '\xBA');
-constexpr auto BoxBottom = Rule<BoxWidth>('\xC8', '\xCD', '\xBC');
-
-struct FrameLine {
-  int row;
-  int column;
-  std::string_view text;
-};
-
-// Yellow on blue.
-constexpr std::array<FrameLine, 3> HeaderBar{{
-    {2, 1, View(HeaderTop)},
-    {3, 1, View(HeaderTitle)},
-    {4, 1, View(HeaderBottom)},
-}};
+constexpr auto BoxTop = TopEdge<BoxWidth>();
+constexpr auto BoxInside = Inside<BoxWidth>();
+constexpr auto BoxBottom = BottomEdge<BoxWidth>();
 
 // Bright white on black: the German word, the answer and the right answer.
-constexpr std::array<FrameLine, 15> LeftPanel{{
+constexpr std::array<ScreenLine, 15> LeftPanel{{
     {6, 1, View(PanelTop)},
     {7, 1, View(PanelInside)},
     {8, 1, View(PanelInside)},
@@ -100,7 +67,7 @@ constexpr std::array<FrameLine, 15> LeftPanel{{
 }};
 
 // Bright white on brown, interiors included, so the empty boxes show brown.
-constexpr std::array<FrameLine, 15> StatisticsAndTimeBoxes{{
+constexpr std::array<ScreenLine, 15> StatisticsAndTimeBoxes{{
     {6, 42, View(BoxTop)},
     {7, 42, View(BoxInside)},
     {8, 42, View(BoxInside)},
@@ -118,26 +85,24 @@ constexpr std::array<FrameLine, 15> StatisticsAndTimeBoxes{{
     {20, 42, View(BoxBottom)},
 }};
 
-template <std::size_t Count>
-void DrawFrameLines(const std::array<FrameLine, Count>& lines) {
-  for (const FrameLine& line : lines) {
-    console::locate(line.row, line.column, false);
-    console::print(line.text);
-  }
-}
-
 }  // namespace
 
 void DrawGameScreen() {
-  const std::string doubleLine(ScreenWidth, '\xCD');
+  const std::string title = TitleLine();
+  const std::array<ScreenLine, 3> headerBar{{
+      {2, 1, View(HeaderTop)},
+      {3, 1, title},
+      {4, 1, View(HeaderBottom)},
+  }};
+  const std::string doubleLine(ScreenWidth, kit::box::Horizontal);
   console::setColor(7, 0);
   console::clearScreen();
   console::setColor(14, 1);
-  DrawFrameLines(HeaderBar);
+  kit::DrawLines(headerBar);
   console::setColor(15, 0);
-  DrawFrameLines(LeftPanel);
+  kit::DrawLines(LeftPanel);
   console::setColor(15, 6);
-  DrawFrameLines(StatisticsAndTimeBoxes);
+  kit::DrawLines(StatisticsAndTimeBoxes);
   console::setColor(15, 0);
   console::locate(22, 1, false);
   console::print(doubleLine);

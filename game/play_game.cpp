@@ -6,7 +6,8 @@
 
 #include "console/console.h"
 #include "game/game.h"
-#include "shell/program.h"
+#include "kit/beep.h"
+#include "kit/screen_lines.h"
 #include "vocabulary/vocabulary.h"
 
 namespace game {
@@ -19,33 +20,29 @@ namespace {
 std::int16_t barColumn = 0;
 std::string promptKey;
 
-struct TextLine {
-  int row;
-  int column;
-  std::string_view text;
-};
+using kit::ScreenLine;
 
 // Bright white on brown; the numbers follow at column 66.
-constexpr TextLine WordsLabel{8, 52, "Woorden.....: "};
-constexpr TextLine RightLabel{10, 52, "Goed........: "};
-constexpr TextLine WrongLabel{11, 52, "Fout........: "};
-constexpr TextLine PercentageLabel{13, 52, "Perc........:   -"};
-constexpr TextLine TimeLabel{18, 52, "Tijd........: "};
+constexpr ScreenLine WordsLabel{8, 52, "Woorden.....: "};
+constexpr ScreenLine RightLabel{10, 52, "Goed........: "};
+constexpr ScreenLine WrongLabel{11, 52, "Fout........: "};
+constexpr ScreenLine PercentageLabel{13, 52, "Perc........:   -"};
+constexpr ScreenLine TimeLabel{18, 52, "Tijd........: "};
 constexpr int ValueColumn = 66;
 
 // Black on light grey, row 21.
-constexpr TextLine RightVerdict{
+constexpr ScreenLine RightVerdict{
     21, 1, "                                      GOED                                     "};
-constexpr TextLine WrongVerdict{
+constexpr ScreenLine WrongVerdict{
     21, 1, "                                      FOUT                                     "};
-constexpr TextLine TimeOutVerdict{
+constexpr ScreenLine TimeOutVerdict{
     21, 1, "                                   TIJD IS OM                                  "};
 
 // Blinking bright white on black.
-constexpr TextLine ClosingPrompt{25, 34, "Druk op ESCAPE"};
+constexpr ScreenLine ClosingPrompt{25, 34, "Druk op ESCAPE"};
 
 // Light grey on black over the German word, the answer, the right answer and the verdict.
-constexpr std::array<TextLine, 4> FeedbackBlanks{{
+constexpr std::array<ScreenLine, 4> FeedbackBlanks{{
     {8, 4, "                                   "},
     {13, 4, "                                   "},
     {18, 4, "                                   "},
@@ -68,9 +65,8 @@ constexpr std::array<Tone, 5> TimeOutTones{{{200, 2}, {150, 2}, {100, 2}, {70, 2
 
 constexpr std::string_view Esc = "\x1B";
 
-void Write(const TextLine& line) {
-  console::locate(line.row, line.column, false);
-  console::print(line.text);
+void Write(const ScreenLine& line) {
+  kit::DrawLines({&line, 1});
 }
 
 void WriteValue(int row, double value) {
@@ -103,7 +99,7 @@ std::string AnswerTemplate(const std::string& dutch) {
 
 void ClearFeedback() {
   console::setColor(7, 0);
-  for (const TextLine& blank : FeedbackBlanks) Write(blank);
+  kit::DrawLines(FeedbackBlanks);
 }
 
 void PlayGame() {
@@ -209,7 +205,7 @@ void PlayGame() {
   for (;;) {
     promptKey = console::readKey();
     if (promptKey == Esc) return;
-    if (!promptKey.empty()) shell::Beep();
+    if (!promptKey.empty()) kit::Beep();
   }
 }
 

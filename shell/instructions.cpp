@@ -3,14 +3,16 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "shell/checker_lines.h"
+#include "kit/screen_lines.h"
 #include "shell/program.h"
 #include "shell/screens.h"
 
 namespace shell {
 namespace {
 
-constexpr int LineWidth = 79;
+using kit::LineWidth;
+using kit::ScreenLine;
+
 constexpr std::string_view EscKey = "\x1B";
 
 // Bright white on black. The two e-acutes of row 12 are code-page-437 byte 0x82.
@@ -46,7 +48,7 @@ void ShowInstructions() {
     console::locate(row, 1, false);
     console::print(blankLine);
   }
-  DrawLines(InstructionTexts);
+  kit::DrawLines(InstructionTexts);
 
   // No discarding first: keys typed after the menu choice count here, in order.
   for (;;) {

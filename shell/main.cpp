@@ -4,12 +4,15 @@
 #include <exception>
 
 #include "console/console.h"
-#include "console/terminal.h"
 #include "shell/program.h"
+#include "sound/audio_device.h"
+#include "terminal/terminal_machine.h"
 
 int main() {
   std::setlocale(LC_ALL, "");
-  console::TerminalMachine terminal;
+  // One tone queue for the whole run; its sound device comes once the first frame is out.
+  console::RenderedToneQueue speaker;
+  console::TerminalMachine terminal(speaker, [&speaker] { speaker.attach(console::openAudioDevice()); });
   console::Console screen(terminal);
   console::UseConsole use(screen);
   try {

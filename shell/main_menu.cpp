@@ -4,15 +4,18 @@
 
 #include "console/console.h"
 #include "game/game.h"
-#include "shell/checker_lines.h"
+#include "kit/checker_bands.h"
+#include "kit/publisher_notice.h"
+#include "kit/screen_lines.h"
 #include "shell/program.h"
-#include "shell/publisher_notice.h"
 #include "shell/screens.h"
 
 namespace shell {
 namespace {
 
-constexpr int LineWidth = 79;
+using kit::LineWidth;
+using kit::ScreenLine;
+
 constexpr std::string_view ProgramName = "KAVOR";
 
 // Bright white on black, over the blanked rows 5-20.
@@ -29,9 +32,7 @@ constexpr std::array<ScreenLine, 5> MenuTexts{{
 std::string MenuHeader() {
   std::string header(LineWidth, ' ');
   header.replace(0, ProgramName.size(), ProgramName);
-  const std::string notice = PublisherNoticeLine().substr(0, LineWidth - ProgramName.size() - 1);
-  header.replace(LineWidth - notice.size(), notice.size(), notice);
-  return header;
+  return kit::WithNoticeEndingAt(header, LineWidth, ProgramName.size() + 1);
 }
 
 bool IsChoice(const std::string& key) {
@@ -56,7 +57,7 @@ void MainMenu() {
     }
     console::locate(24, 2, false);
     console::print(blankLine.substr(0, LineWidth - 1));
-    DrawLines(MenuTexts);
+    kit::DrawLines(MenuTexts);
 
     // The tail of a game or of the instructions is not a menu choice.
     while (!console::readKey().empty()) {
@@ -77,8 +78,8 @@ void MainMenu() {
       console::locate(1, 1, false);
       console::print(header);
       console::setColor(12, 0);
-      DrawLines(TopCheckerBand);
-      DrawLines(BottomCheckerBand);
+      kit::DrawLines(kit::TopCheckerBand);
+      kit::DrawLines(kit::BottomCheckerBand);
     } else if (key == "2") {
       ShowInstructions();
     } else {

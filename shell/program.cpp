@@ -13,10 +13,6 @@ void SetupScreen() {
   console::randomize(console::secondsSinceMidnight());
 }
 
-void Beep() {
-  console::sound(100, 2, /*bellWhenSilent=*/true);
-}
-
 void RunProgram() {
   SetupScreen();
   TitleScreen();

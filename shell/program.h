@@ -1,14 +1,16 @@
 // Start-up, the main flow and shutdown.
 #pragma once
 
+#include "kit/beep.h"
+
 namespace shell {
 
 // Puts the console into the state every screen assumes: 80x25 colour text, light grey on
 // black, cleared, and the random generator seeded from the clock.
 void SetupScreen();
 
-// The program's one short tone: 100 Hz for 2 ticks, queued without waiting.
-void Beep();
+// The program's one short tone lives in the kit, as the game sounds it too.
+using kit::Beep;
 
 // The whole run, from start-up to the end of the run, on the console in use.
 void RunProgram();

@@ -1,12 +1,12 @@
 // Browser key events: the page must hand the program the same key strings as a terminal.
-#include "console/browser_keys.h"
+#include "web/browser_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/key_decoder.h"
+#include "console/keyboard.h"
 #include "console/virtual_machine.h"
 #include "game/game.h"
 #include "tests/game_test_player.h"

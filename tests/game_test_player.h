@@ -17,7 +17,7 @@
 #include "console/console.h"
 #include "console/screen.h"
 #include "console/virtual_machine.h"
-#include "shell/publisher_notice.h"
+#include "kit/publisher_notice.h"
 #include "tests/screen_image.h"
 #include "vocabulary/vocabulary.h"
 
@@ -67,7 +67,7 @@ inline ScreenImage GameFrame() {
   image.rule(2, 1, 79, YellowOnBlue, 0xC9, 0xCD, 0xBB);
   image.rule(3, 1, 79, YellowOnBlue, 0xBA, ' ', 0xBA);
   image.put(3, 5, "KAVOR", YellowOnBlue);
-  const std::string notice = shell::PublisherNoticeLine();
+  const std::string notice = kit::PublisherNoticeLine();
   EXPECT_EQ(notice.size(), 24u) << "the layout places a 24-character notice line";
   image.put(3, 52, notice, YellowOnBlue);
   image.rule(4, 1, 79, YellowOnBlue, 0xC8, 0xCD, 0xBC);

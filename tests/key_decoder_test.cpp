@@ -1,5 +1,5 @@
 // The key decoder: terminal bytes in, PC key strings out.
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // What reaches the terminal for a change of the screen buffer.
-#include "console/screen_presenter.h"
+#include "terminal/screen_presenter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Pictures of the screen: colours, positions and contents of the drawn runs.
-#include "console/screen_svg.h"
+#include "vga/screen_svg.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/key_decoder.h"
+#include "console/keyboard.h"
 #include "console/virtual_machine.h"
 #include "shell/screens.h"
 #include "tests/shell_screen_helpers.h"

@@ -17,7 +17,7 @@
 #include "console/console.h"
 #include "console/screen.h"
 #include "console/virtual_machine.h"
-#include "shell/publisher_notice.h"
+#include "kit/publisher_notice.h"
 #include "tests/screen_image.h"
 
 namespace shell_test {
@@ -80,7 +80,7 @@ inline void PutCheckerBands(ScreenImage& image) {
 
 inline void PaintTitle(ScreenImage& image) {
   static_assert(
-      shell::PublisherNotice.first.size() == 8 && shell::PublisherNotice.second.size() == 14,
+      kit::PublisherNotice.first.size() == 8 && kit::PublisherNotice.second.size() == 14,
       "the title layout places notice texts of 8 and 14 characters");
   PutCheckerBands(image);
   for (int row = 8; row <= 17; ++row) {
@@ -94,15 +94,15 @@ inline void PaintTitle(ScreenImage& image) {
   image.at(17, 15).ch = 0xC8;
   image.at(17, 65).ch = 0xBC;
   image.put(10, 39, "KAVOR", YellowOnBlue, 43);
-  image.put(12, 37, shell::PublisherNotice.first, YellowOnBlue, 44);
-  image.put(13, 34, shell::PublisherNotice.second, YellowOnBlue, 47);
+  image.put(12, 37, kit::PublisherNotice.first, YellowOnBlue, 44);
+  image.put(13, 34, kit::PublisherNotice.second, YellowOnBlue, 47);
   image.put(15, 26, "Druk op een willekeurige toets", YellowOnBlue, 55);
 }
 
 inline void PutMenuHeader(ScreenImage& image) {
   image.put(1, 1, "KAVOR", Grey, 5);
   image.fill(1, 6, 50, Grey);
-  image.put(1, 56, shell::PublisherNoticeLine(), Grey, 79);
+  image.put(1, 56, kit::PublisherNoticeLine(), Grey, 79);
 }
 
 // The menu's own pass; on the first one it stands over the title screen.

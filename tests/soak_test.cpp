@@ -14,7 +14,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/key_decoder.h"
+#include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/virtual_machine.h"
 #include "game/game.h"

@@ -1,6 +1,6 @@
 // The tones as sound: square waves rendered sample by sample, the handoff to the audio
 // callback, and the queue that follows the sound played, or plays silently without it.
-#include "console/tone_renderer.h"
+#include "sound/rendered_tone_queue.h"
 
 #include <gtest/gtest.h>
 

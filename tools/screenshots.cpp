@@ -18,7 +18,7 @@
 
 #include "console/cp437.h"
 #include "console/screen.h"
-#include "console/screen_svg.h"
+#include "vga/screen_svg.h"
 #include "console/virtual_machine.h"
 #include "shell/program.h"
 #include "vocabulary/vocabulary.h"

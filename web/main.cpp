@@ -2,7 +2,7 @@
 #include <exception>
 
 #include "console/console.h"
-#include "console/web_machine.h"
+#include "web/web_machine.h"
 #include "shell/program.h"
 
 int main() {

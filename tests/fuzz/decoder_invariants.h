@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace decoder_invariants {
 

@@ -1,4 +1,4 @@
-#include "console/screen_svg.h"
+#include "vga/screen_svg.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/vga.h"
+#include "vga/vga.h"
 
 namespace console {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/terminal.h"
+#include "terminal/terminal_machine.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -15,8 +15,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/screen_presenter.h"
-#include "console/speaker.h"
+#include "terminal/screen_presenter.h"
 #include "console/time_of_day.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -127,8 +126,9 @@ TerminalCapabilities capabilitiesOfTerminal(bool utf8) {
 
 }  // namespace
 
-TerminalMachine::TerminalMachine()
-    : tones_(std::make_unique<SilentToneQueue>()),
+TerminalMachine::TerminalMachine(ToneQueue& tones, std::function<void()> soundDue)
+    : tones_(tones),
+      soundDue_(std::move(soundDue)),
       startInstant_(std::chrono::steady_clock::now()),
       startSeconds_(timeOfDayNow()) {}
 
@@ -394,11 +394,11 @@ void TerminalMachine::present(const Screen& screen) {
     shownVersion_ = screen.version();
     writeToTerminal(presenter_->frame(screen));
   }
-  if (!speakerOpened_ && tones_->pending(now()) == 0) {
+  if (!speakerOpened_ && tones_.pending(now()) == 0) {
     // Only once the first screen is out: the sound libraries load in the background, and
     // their loading must not hold up the first frame (they share the dynamic loader's lock).
     speakerOpened_ = true;
-    tones_ = openSpeaker();
+    if (soundDue_) soundDue_();
   }
 }
 
@@ -429,7 +429,7 @@ void TerminalMachine::ringBell() {
 void TerminalMachine::finish() {
   if (!started_ || finished_) return;
   finished_ = true;
-  tones_ = std::make_unique<SilentToneQueue>();  // Closes the sound device: silence.
+  tones_.close();
   leaveProgramMode();
   if (savedStderr_ >= 0) {
     dup2(savedStderr_, STDERR_FILENO);

@@ -1,25 +1,13 @@
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <cstddef>
 #include <optional>
 #include <utility>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace console {
-
-std::string extendedKey(unsigned char scanCode) {
-  std::string key(1, '\0');
-  key += static_cast<char>(scanCode);
-  return key;
-}
-
-std::string heldKey(const PcKey& key, int held) {
-  if (held & modifier::alt) return extendedKey(key.alt);
-  if (held & modifier::ctrl) return extendedKey(key.ctrl);
-  if (held & modifier::shift) return extendedKey(key.shift);
-  return extendedKey(key.plain);
-}
 
 namespace {
 
@@ -74,77 +62,6 @@ std::string typedKey(char32_t codePoint) {
   return std::string(1, static_cast<char>(*byte));
 }
 
-struct Utf8 {
-  enum { complete, broken, truncated } kind;
-  std::size_t length;  // the character's bytes when complete, the bytes to drop when broken
-  char32_t codePoint;
-};
-
-// Reads one UTF-8 character from the front of `bytes`, whose first byte is >= 0x80. A
-// broken character ends before the first byte that cannot continue it, so that byte is
-// decoded afresh.
-Utf8 readUtf8(std::string_view bytes) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  std::size_t length = 0;
-  char32_t value = 0;
-  unsigned char secondLow = 0x80, secondHigh = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0F;
-    if (lead == 0xE0) secondLow = 0xA0;   // overlong
-    if (lead == 0xED) secondHigh = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07;
-    if (lead == 0xF0) secondLow = 0x90;   // overlong
-    if (lead == 0xF4) secondHigh = 0x8F;  // beyond U+10FFFF
-  } else {
-    return {Utf8::broken, 1, 0};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return {Utf8::truncated, bytes.size(), 0};
-    const auto next = static_cast<unsigned char>(bytes[i]);
-    const unsigned char low = i == 1 ? secondLow : 0x80;
-    const unsigned char high = i == 1 ? secondHigh : 0xBF;
-    if (next < low || next > high) return {Utf8::broken, i, 0};
-    value = (value << 6) | (next & 0x3F);
-  }
-  return {Utf8::complete, length, value};
-}
-
-}  // namespace
-
-std::string altChord(unsigned char c) {
-  static constexpr std::string_view letterRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  static constexpr unsigned char rowStarts[] = {16, 30, 44};
-  if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-  for (std::size_t row = 0; row < 3; ++row) {
-    const std::size_t column = letterRows[row].find(static_cast<char>(c));
-    if (column != std::string_view::npos) {
-      return extendedKey(static_cast<unsigned char>(rowStarts[row] + column));
-    }
-  }
-  if (c >= '1' && c <= '9') return extendedKey(static_cast<unsigned char>(120 + (c - '1')));
-  switch (c) {
-    case '0':
-      return extendedKey(129);
-    case '-':
-      return extendedKey(130);
-    case '=':
-      return extendedKey(131);
-    case 8:
-    case 127:
-      return extendedKey(14);
-    case '\r':
-    case '\n':
-      return extendedKey(28);
-    default:
-      return {};
-  }
-}
-
-namespace {
-
 // ESC [ ...: the sequences not in the table are consumed and give nothing.
 Step controlSequence(std::string_view rest, bool idle) {
   if (rest.size() == 2) return idle ? Step{2, {}} : incomplete;
@@ -176,8 +93,8 @@ Step escapeSequence(std::string_view rest, InputEncoding encoding, bool idle) {
     return {final >= 0x20 && final <= 0x7E ? 3u : 2u, {}};
   }
   if (next < 0x80 || encoding == InputEncoding::singleByte) return {2, altChord(next)};
-  const Utf8 character = readUtf8(rest.substr(1));
-  if (character.kind == Utf8::truncated && !idle) return incomplete;
+  const Utf8Character character = readUtf8(rest.substr(1));
+  if (character.kind == Utf8Character::truncated && !idle) return incomplete;
   return {1 + character.length, {}};
 }
 
@@ -190,13 +107,13 @@ Step plainByte(std::string_view rest, InputEncoding encoding, bool idle) {
   if (byte < 0x80) return {1, typedKey(byte)};
   // ISO-8859-1 bytes are their own code points.
   if (encoding == InputEncoding::singleByte) return {1, typedKey(byte)};
-  const Utf8 character = readUtf8(rest);
+  const Utf8Character character = readUtf8(rest);
   switch (character.kind) {
-    case Utf8::complete:
+    case Utf8Character::complete:
       return {character.length, typedKey(character.codePoint)};
-    case Utf8::broken:
+    case Utf8Character::broken:
       return {character.length, {}};
-    case Utf8::truncated:
+    case Utf8Character::truncated:
       break;
   }
   return idle ? Step{character.length, {}} : incomplete;

@@ -4,19 +4,22 @@
 #include <termios.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "console/console.h"
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 #include "console/screen.h"
-#include "console/screen_presenter.h"
+#include "terminal/screen_presenter.h"
 
 namespace console {
 
 class TerminalMachine : public Machine {
  public:
-  TerminalMachine();
+  // `tones` is the run's one tone queue; `soundDue` is called once, after the first frame
+  // is out, to open the sound device, whose loading must not hold up that frame.
+  TerminalMachine(ToneQueue& tones, std::function<void()> soundDue);
   ~TerminalMachine() override;
 
   void start() override;
@@ -25,7 +28,7 @@ class TerminalMachine : public Machine {
   void waitForInput(double deadline) override;
   void present(const Screen& screen) override;
   void ringBell() override;
-  ToneQueue& tones() override { return *tones_; }
+  ToneQueue& tones() override { return tones_; }
   void finish() override;
 
  private:
@@ -38,7 +41,8 @@ class TerminalMachine : public Machine {
   void suspend();
   void showTooSmallNotice();
 
-  std::unique_ptr<ToneQueue> tones_;
+  ToneQueue& tones_;
+  std::function<void()> soundDue_;
   std::chrono::steady_clock::time_point startInstant_;
   double startSeconds_ = 0;  // time of day at startInstant_
 

@@ -1,10 +1,11 @@
-#include "console/browser_keys.h"
+#include "web/browser_keys.h"
 
 #include <array>
 #include <optional>
 
 #include "console/cp437.h"
-#include "console/key_decoder.h"
+#include "console/utf8.h"
+#include "console/keyboard.h"
 
 namespace console {
 namespace {
@@ -32,30 +33,6 @@ struct ControlKey {
 const std::array<ControlKey, 4> ControlKeys{
     {{"Enter", '\r'}, {"Escape", '\x1B'}, {"Backspace", '\b'}, {"Tab", '\t'}}};
 
-// The one code point of `text`, or nothing when it holds more or is not UTF-8.
-std::optional<char32_t> singleCodePoint(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 1;
-  char32_t value = lead;
-  if (lead >= 0xF0) {
-    length = 4, value = lead & 0x07;
-  } else if (lead >= 0xE0) {
-    length = 3, value = lead & 0x0F;
-  } else if (lead >= 0xC0) {
-    length = 2, value = lead & 0x1F;
-  } else if (lead >= 0x80) {
-    return std::nullopt;
-  }
-  if (text.size() != length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    value = (value << 6) | (next & 0x3F);
-  }
-  return value;
-}
-
 std::string characterKey(char32_t codePoint, int held) {
   const std::optional<std::uint8_t> byte = byteOf(codePoint);
   if (!byte) return {};
@@ -82,9 +59,10 @@ std::string browserKey(std::string_view key, int held) {
     return std::string(1, control.code);
   }
   // Names are longer than one character: "Dead", "Process", "Shift", "F11"...
-  const std::optional<char32_t> codePoint = singleCodePoint(key);
-  if (!codePoint) return {};
-  return characterKey(*codePoint, held);
+  constexpr char32_t none = 0xFFFF;
+  const char32_t codePoint = singleCodePoint(key, none);
+  if (codePoint == none) return {};
+  return characterKey(codePoint, held);
 }
 
 }  // namespace console

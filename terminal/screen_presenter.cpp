@@ -1,4 +1,4 @@
-#include "console/screen_presenter.h"
+#include "terminal/screen_presenter.h"
 
 #include "console/cp437.h"
 

@@ -1,4 +1,4 @@
-#include "console/tone_renderer.h"
+#include "sound/tone_renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,60 +124,6 @@ void ToneRenderer::resume() {
   phase_ = 0;
   carry_ = 0;
   access_.store(idle, std::memory_order_release);
-}
-
-RenderedToneQueue::RenderedToneQueue(std::unique_ptr<ToneDevice> device)
-    : device_(std::move(device)) {}
-
-void RenderedToneQueue::update(double now) {
-  if (playing_ != nullptr) {
-    const std::uint64_t frames = playing_->framesRendered();
-    if (frames != lastFrames_ || playing_->pending() == 0) {
-      lastFrames_ = frames;
-      lastProgress_ = now;
-    }
-    if (device_->failed() || now - lastProgress_ > StallSeconds) {
-      // What was not heard is played silently from now on, bells and all.
-      for (const Tone& tone : playing_->abandon()) silent_.push(tone, now);
-      abandoned_ = playing_;
-      playing_ = nullptr;
-    }
-    return;
-  }
-  if (device_ == nullptr || silent_.pending(now) > 0) return;
-  ToneRenderer* renderer = device_->renderer();
-  if (renderer == nullptr || device_->failed()) return;
-  if (renderer == abandoned_) renderer->resume();
-  playing_ = renderer;
-  lastFrames_ = renderer->framesRendered();
-  lastProgress_ = now;
-}
-
-void RenderedToneQueue::push(const Tone& tone, double now) {
-  update(now);
-  if (playing_ == nullptr) {
-    silent_.push(tone, now);
-    return;
-  }
-  if (playing_->push(tone)) device_->wake();
-}
-
-int RenderedToneQueue::pending(double now) {
-  update(now);
-  return playing_ != nullptr ? playing_->pending() : silent_.pending(now);
-}
-
-double RenderedToneQueue::nextChange(double now) {
-  update(now);
-  if (playing_ == nullptr) return silent_.nextChange(now);
-  // Never `now` itself: the caller sleeps until this time, and must not spin.
-  constexpr double shortestWait = 0.002;
-  return now + std::max(playing_->secondsToNextEnd(), shortestWait);
-}
-
-int RenderedToneQueue::takeBells(double now) {
-  update(now);
-  return silent_.takeBells(now);
 }
 
 }  // namespace console

@@ -1,4 +1,4 @@
-#include "console/vga.h"
+#include "vga/vga.h"
 
 #include <algorithm>
 

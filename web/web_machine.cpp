@@ -1,4 +1,4 @@
-#include "console/web_machine.h"
+#include "web/web_machine.h"
 
 #include <algorithm>
 #include <array>
@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "console/browser_keys.h"
+#include "kit/screen_lines.h"
+#include "web/browser_keys.h"
 #include "console/cp437.h"
 #include "console/time_of_day.h"
-#include "console/vga.h"
+#include "vga/vga.h"
 
 // The page's half, in web/library.js.
 extern "C" {
@@ -86,36 +87,22 @@ std::string lookDescription() {
 }
 
 constexpr std::size_t PanelWidth = 41;
-using PanelRow = std::array<char, PanelWidth>;
-
-constexpr PanelRow Edge(char left, char right) {
-  PanelRow row{};
-  row.fill('\xCD');
-  row.front() = left;
-  row.back() = right;
-  return row;
-}
-constexpr PanelRow TopEdge = Edge('\xC9', '\xBB');
-constexpr PanelRow BottomEdge = Edge('\xC8', '\xBC');
-
-struct TextLine {
-  int row, column;
-  std::string_view text;
-};
+constexpr auto TopEdge = kit::TopEdge<PanelWidth>();
+constexpr auto BottomEdge = kit::BottomEdge<PanelWidth>();
 
 // The page after "9": a panel in the title's yellow on blue, telling how to begin again.
-constexpr std::array<TextLine, 8> EndPage{{
-    {9, 20, {TopEdge.data(), PanelWidth}},
+constexpr std::array<kit::ScreenLine, 8> EndPage{{
+    {9, 20, kit::View(TopEdge)},
     {10, 20, "\xBA                                       \xBA"},
     {11, 20, "\xBA         KAVOR is afgesloten.          \xBA"},
     {12, 20, "\xBA                                       \xBA"},
     {13, 20, "\xBA Druk op Enter om opnieuw te beginnen, \xBA"},
     {14, 20, "\xBA      of laad de pagina opnieuw.       \xBA"},
     {15, 20, "\xBA                                       \xBA"},
-    {16, 20, {BottomEdge.data(), PanelWidth}},
+    {16, 20, kit::View(BottomEdge)},
 }};
 static_assert(std::ranges::all_of(EndPage,
-                                  [](const TextLine& line) {
+                                  [](const kit::ScreenLine& line) {
                                     return line.text.size() == PanelWidth;
                                   }),
               "every panel row spans columns 20-60");
@@ -124,10 +111,7 @@ void DrawEndPage(Screen& screen) {
   screen.setColor(7, 0);
   screen.clear();
   screen.setColor(14, 1);
-  for (const TextLine& line : EndPage) {
-    screen.locate(line.row, line.column, false);
-    screen.print(line.text);
-  }
+  kit::DrawLines(screen, EndPage);
 }
 
 }  // namespace

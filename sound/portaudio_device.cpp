@@ -12,8 +12,7 @@
 #include <thread>
 #include <type_traits>
 
-#include "console/speaker.h"
-#include "console/tone_renderer.h"
+#include "sound/audio_device.h"
 
 namespace console {
 
@@ -276,8 +275,8 @@ class PortAudioDevice : public ToneDevice {
 
 }  // namespace
 
-std::unique_ptr<ToneQueue> openSpeaker() {
-  return std::make_unique<RenderedToneQueue>(std::make_unique<PortAudioDevice>());
+std::unique_ptr<ToneDevice> openAudioDevice() {
+  return std::make_unique<PortAudioDevice>();
 }
 
 }  // namespace console

@@ -1,0 +1,16 @@
+// The system's sound output, for the tone queue of a real run.
+#pragma once
+
+#include <memory>
+
+#include "sound/rendered_tone_queue.h"
+
+namespace console {
+
+// Square waves on the system's sound output, as a PC speaker sounds. The device is opened
+// in the background, so the caller never waits for it; where there is no device it renders
+// nothing and the queue keeps the silent timing, ringing the bell for bell tones. Never
+// writes to the terminal.
+std::unique_ptr<ToneDevice> openAudioDevice();
+
+}  // namespace console
