@@ -1,5 +1,5 @@
 # The front door: everything goes through CMake's presets.
-.PHONY: all build run test test-sanitize test-web setup web bench bench-web fuzz screenshots clean
+.PHONY: all build run test test-sanitize test-web setup web bench bench-web fuzz screenshots clean format check-format
 
 all: build
 
@@ -13,9 +13,9 @@ build:
 run: setup build
 	@build/kavor
 
-# Every test, then the whole suite again with address and undefined-behaviour sanitizers,
+# The formatting, every test, then the whole suite again with address and undefined-behaviour sanitizers,
 # then the web edition in a headless browser.
-test: setup build
+test: setup check-format build
 	@ctest --preset default
 	@$(MAKE) --no-print-directory test-sanitize
 	@$(MAKE) --no-print-directory test-web
@@ -49,6 +49,16 @@ screenshots: setup build
 
 fuzz: setup
 	@scripts/fuzz
+
+# Every C++ file in the layout of .clang-format.
+SOURCES = git ls-files '*.cpp' '*.h'
+
+format:
+	@$(SOURCES) | xargs clang-format -i
+
+# Fails, naming the files, when one is not formatted.
+check-format:
+	@$(SOURCES) | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf build build-sanitize build-fuzz build-web

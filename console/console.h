@@ -1,8 +1,9 @@
 // The console: the one seam between the program and the machine it runs on.
 //
 // The program draws into the screen buffer, reads keys, queues tones and reads the clock
-// only through the operations at the end of this file. A Machine (the terminal, or the
-// virtual one of the tests) presents the buffer and supplies keys, time and sound.
+// only through the operations at the end of this file. A Machine presents the buffer and
+// supplies keys, time and sound: the terminal (terminal/), the browser page (web/), or the
+// virtual machine of the tests (console/virtual_machine.h).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,15 @@ class ConsoleError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What the console needs of a machine. Every operation is called from the program's one
+// thread. Only start() throws.
+//
+// Ending the process: readInput(), waitForInput() and present() are where a machine acts
+// on what happened outside the program. A request to end (a hang-up, SIGINT, SIGTERM, the
+// terminal gone) makes the call finish() the machine and end the process at once with
+// status 128 + the signal number, without returning and without playing queued tones. A
+// request to stop (Ctrl+Z) makes the call return only after the process has been resumed,
+// with the clock stopped meanwhile. No other operation ends the process or stops it.
 class Machine {
  public:
   virtual ~Machine() = default;
@@ -30,18 +40,24 @@ class Machine {
   // Takes over the display as an 80x25 colour text screen. Throws ConsoleError.
   virtual void start() = 0;
   // Seconds since the midnight before the run began, on a steady clock: it runs on past
-  // 24 hours instead of wrapping, so no countdown jumps at midnight.
+  // 24 hours instead of wrapping, so no countdown jumps at midnight. Never sleeps.
   virtual double now() = 0;
   // Appends the keys that have arrived. Never sleeps.
   virtual void readInput(std::deque<std::string>& keys) = 0;
   // Sleeps until `deadline` (same scale as now()) or until input arrives, whichever is
   // first. This is the only place where the program sleeps.
   virtual void waitForInput(double deadline) = 0;
-  // Shows the buffer: what changed since the last call, and the cursor.
+  // Shows the buffer: what changed since the last call, and the cursor. Never sleeps
+  // longer than the display takes to accept the bytes.
   virtual void present(const Screen& screen) = 0;
+  // An audible (or visible) bell, for a tone that cannot be heard.
   virtual void ringBell() = 0;
+  // The machine's one tone queue: the same object on every call, for the machine's life,
+  // so the console may hold it across a wait. Sound that becomes available later is
+  // handed to that queue; the queue is never replaced.
   virtual ToneQueue& tones() = 0;
-  // Gives the display back as it was found. Safe to call more than once.
+  // Gives the display back as it was found and silences the tone queue (ToneQueue::close).
+  // Safe to call more than once; after it the other operations do nothing visible.
   virtual void finish() = 0;
 };
 
@@ -50,7 +66,6 @@ class Console {
   explicit Console(Machine& machine);
 
   Screen& screen() { return screen_; }
-  Machine& machine() { return machine_; }
 
   void setTextMode80x25();
   std::string readKey();

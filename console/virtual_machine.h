@@ -78,9 +78,4 @@ struct VirtualConsole {
   Screen& screen() { return console.screen(); }
 };
 
-// Key strings for tests: one byte, or byte 0 and a scan code.
-inline std::string key(char c) {
-  return std::string(1, c);
-}
-
 }  // namespace console

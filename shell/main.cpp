@@ -12,7 +12,8 @@ int main() {
   std::setlocale(LC_ALL, "");
   // One tone queue for the whole run; its sound device comes once the first frame is out.
   console::RenderedToneQueue speaker;
-  console::TerminalMachine terminal(speaker, [&speaker] { speaker.attach(console::openAudioDevice()); });
+  console::TerminalMachine terminal(speaker,
+                                    [&speaker] { speaker.attach(console::openAudioDevice()); });
   console::Console screen(terminal);
   console::UseConsole use(screen);
   try {

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "terminal/screen_presenter.h"
 #include "console/time_of_day.h"
+#include "terminal/screen_presenter.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // terminfo keeps its parsed entry for the life of the process, by design.
@@ -375,31 +375,33 @@ void TerminalMachine::waitForInput(double deadline) {
 void TerminalMachine::present(const Screen& screen) {
   actOnSignals();
   if (!started_ || finished_) return;
-  if (pendingResize) {
-    pendingResize = 0;
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-      height_ = size.ws_row;
-      width_ = size.ws_col;
-    }
-    // Whatever the terminal did with its contents, the whole screen is drawn afresh.
-    writeToTerminal(terminfoString("sgr0") + terminfoString("clear"));
-    presenter_->invalidate();
-    tooSmall_ = false;
-    shownVersion_ = ~std::uint64_t{0};
-  }
+  if (pendingResize) takeNewSize();
   if (height_ < Rows || width_ < Columns) {
     if (!tooSmall_) showTooSmallNotice();
   } else if (screen.version() != shownVersion_) {
     shownVersion_ = screen.version();
     writeToTerminal(presenter_->frame(screen));
   }
-  if (!speakerOpened_ && tones_.pending(now()) == 0) {
+  if (!soundRequested_ && tones_.pending(now()) == 0) {
     // Only once the first screen is out: the sound libraries load in the background, and
     // their loading must not hold up the first frame (they share the dynamic loader's lock).
-    speakerOpened_ = true;
+    soundRequested_ = true;
     if (soundDue_) soundDue_();
   }
+}
+
+void TerminalMachine::takeNewSize() {
+  pendingResize = 0;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    height_ = size.ws_row;
+    width_ = size.ws_col;
+  }
+  // Whatever the terminal did with its contents, the whole screen is drawn afresh.
+  writeToTerminal(terminfoString("sgr0") + terminfoString("clear"));
+  presenter_->invalidate();
+  tooSmall_ = false;
+  shownVersion_ = ~std::uint64_t{0};
 }
 
 void TerminalMachine::showTooSmallNotice() {

@@ -1,4 +1,6 @@
 // The machine of a real run: the terminal through terminfo, the steady clock, and poll().
+// Signals are only recorded by their handlers; the machine acts on them in readInput(),
+// waitForInput() and present(), as the Machine contract in console/console.h says.
 #pragma once
 
 #include <termios.h>
@@ -9,8 +11,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "terminal/key_decoder.h"
 #include "console/screen.h"
+#include "terminal/key_decoder.h"
 #include "terminal/screen_presenter.h"
 
 namespace console {
@@ -39,6 +41,7 @@ class TerminalMachine : public Machine {
   void loadKeySequences();
   void actOnSignals();
   void suspend();
+  void takeNewSize();
   void showTooSmallNotice();
 
   ToneQueue& tones_;
@@ -62,7 +65,7 @@ class TerminalMachine : public Machine {
   std::unique_ptr<ScreenPresenter> presenter_;
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
   bool tooSmall_ = false;
-  bool speakerOpened_ = false;
+  bool soundRequested_ = false;
 };
 
 }  // namespace console

@@ -79,9 +79,8 @@ inline void PutCheckerBands(ScreenImage& image) {
 }
 
 inline void PaintTitle(ScreenImage& image) {
-  static_assert(
-      kit::PublisherNotice.first.size() == 8 && kit::PublisherNotice.second.size() == 14,
-      "the title layout places notice texts of 8 and 14 characters");
+  static_assert(kit::PublisherNotice.first.size() == 8 && kit::PublisherNotice.second.size() == 14,
+                "the title layout places notice texts of 8 and 14 characters");
   PutCheckerBands(image);
   for (int row = 8; row <= 17; ++row) {
     image.fill(row, 15, 51, YellowOnBlue);

@@ -1,7 +1,5 @@
 // The tones as sound: square waves rendered sample by sample, the handoff to the audio
 // callback, and the queue that follows the sound played, or plays silently without it.
-#include "sound/rendered_tone_queue.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "sound/rendered_tone_queue.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 
 #include "console/cp437.h"
 #include "console/screen.h"
-#include "vga/screen_svg.h"
 #include "console/virtual_machine.h"
 #include "shell/program.h"
+#include "vga/screen_svg.h"
 #include "vocabulary/vocabulary.h"
 
 namespace {

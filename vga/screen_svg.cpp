@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <set>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -18,13 +20,23 @@ namespace {
 
 using namespace vga;
 
-// Blinking as on the VGA at 70 frames a second: text every 32 frames, the cursor every 16.
-constexpr std::string_view Head =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"400\" "
-    "viewBox=\"0 0 720 400\">\n"
-    "<style>.blink{animation:blink .46s step-end infinite}"
-    ".cursor{animation:blink .23s step-end infinite}"
-    "@keyframes blink{50%{opacity:0}}</style>\n";
+// Seconds with two decimals, as the pictures' style sheet gives them.
+std::string Seconds(double seconds) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2f", seconds);
+  return text[0] == '0' ? text + 1 : text;
+}
+
+// The picture's size and its blinking, both from the text mode's look.
+std::string Head() {
+  const std::string width = std::to_string(Columns * CellWidth);
+  const std::string height = std::to_string(Rows * CellHeight);
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
+         "\" viewBox=\"0 0 " + width + " " + height + "\">\n" + "<style>.blink{animation:blink " +
+         Seconds(TextBlinkSeconds) + "s step-end infinite}.cursor{animation:blink " +
+         Seconds(CursorBlinkSeconds) +
+         "s step-end infinite}@keyframes blink{50%{opacity:0}}</style>\n";
+}
 
 // Cells whose glyph leaves the cell empty.
 bool isBlank(std::uint8_t ch) {
@@ -235,7 +247,7 @@ void appendTexts(std::string& out, const Screen& screen) {
 }  // namespace
 
 std::string renderSvg(const Screen& screen) {
-  std::string out(Head);
+  std::string out = Head();
   appendBackgrounds(out, screen);
   appendDrawnGlyphs(out, screen);
   out += "<g font-family=\"";

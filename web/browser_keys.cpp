@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "console/cp437.h"
-#include "console/utf8.h"
 #include "console/keyboard.h"
+#include "console/utf8.h"
 
 namespace console {
 namespace {

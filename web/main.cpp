@@ -2,8 +2,8 @@
 #include <exception>
 
 #include "console/console.h"
-#include "web/web_machine.h"
 #include "shell/program.h"
+#include "web/web_machine.h"
 
 int main() {
   console::WebMachine page;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/screen_lines.h"
-#include "web/browser_keys.h"
 #include "console/cp437.h"
 #include "console/time_of_day.h"
+#include "kit/screen_lines.h"
 #include "vga/vga.h"
+#include "web/browser_keys.h"
 
 // The page's half, in web/library.js.
 extern "C" {
