@@ -4,7 +4,6 @@
 #include <termios.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,9 +16,8 @@ namespace console {
 
 class TerminalMachine : public Machine {
  public:
-  // `tones` is the run's one tone queue; `soundDue` is called once, after the first frame
-  // is out, to open the sound device, whose loading must not hold up that frame.
-  TerminalMachine(ToneQueue& tones, std::function<void()> soundDue);
+  // `tones` is the run's one tone queue.
+  explicit TerminalMachine(ToneQueue& tones);
   ~TerminalMachine() override;
 
   void start() override;
@@ -42,7 +40,6 @@ class TerminalMachine : public Machine {
   void showTooSmallNotice();
 
   ToneQueue& tones_;
-  std::function<void()> soundDue_;
   std::chrono::steady_clock::time_point startInstant_;
   double startSeconds_ = 0;  // time of day at startInstant_
 
@@ -62,7 +59,6 @@ class TerminalMachine : public Machine {
   std::unique_ptr<ScreenPresenter> presenter_;
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
   bool tooSmall_ = false;
-  bool speakerOpened_ = false;
 };
 
 }  // namespace console
