@@ -136,7 +136,8 @@ class AlsaOutput : public SoundOutput {
     return true;
   }
 
-  bool play(ToneRenderer& renderer) override {
+  bool play(ToneRenderer& renderer, const std::function<void()>& started) override {
+    started();
     std::unique_lock lock(mutex_);
     while (true) {
       changed_.wait(lock, [&] { return stopping_.load() || renderer.pending() > 0; });

@@ -8,7 +8,7 @@ namespace console {
 class LoadedLibrary {
  public:
   // Loaded once and never unloaded: its threads' and handlers' code must stay mapped.
-  explicit LoadedLibrary(const char* name) : handle_(dlopen(name, RTLD_NOW | RTLD_LOCAL)) {}
+  explicit LoadedLibrary(const char* name) : handle_(dlopen(name, RTLD_LAZY | RTLD_LOCAL)) {}
 
   bool loaded() const { return handle_ != nullptr; }
   // False once any function asked for was missing.

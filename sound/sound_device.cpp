@@ -1,5 +1,6 @@
 #include "sound/sound_device.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -7,6 +8,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+
+#include "sound/library_pages.h"
 
 namespace console {
 
@@ -42,8 +45,13 @@ namespace {
 void* runDevice(void* data) {
   auto* shared = static_cast<SoundDevice::Shared*>(data);
   const std::shared_ptr<SoundDevice::Shared> keep = std::move(shared->self);
+  const std::set<std::string> before = mappedFiles();
   bool played = false;
   for (const OutputMaker& make : keep->outputs) {
+    {
+      const std::lock_guard lock(keep->mutex);
+      if (keep->quit) break;
+    }
     std::unique_ptr<SoundOutput> output = make();
     if (output == nullptr) continue;
     {
@@ -52,15 +60,19 @@ void* runDevice(void* data) {
       keep->current = output.get();
     }
     played = output->open();
+    const auto settle = [&] { releaseLoadingPages(before); };
+    if (!played) settle();
     // Failing to play means the output broke: the queue plays on silently, rather than
     // waiting for another way out halfway through a tune.
-    if (played && !output->play(keep->renderer)) keep->failed = true;
+    if (played && !output->play(keep->renderer, settle)) keep->failed = true;
     {
       const std::lock_guard lock(keep->mutex);
       keep->current = nullptr;
     }
     if (played) break;
   }
+  // What the libraries allocated while trying is given back to the system.
+  if (!played) malloc_trim(0);
   const std::lock_guard lock(keep->mutex);
   if (!played) keep->failed = true;
   keep->done = true;
