@@ -254,8 +254,8 @@ double closingPromptShare(const char* kavorPath) {
   return share;
 }
 
-// Resident memory in the main menu when ALSA's default device is the first sound card
-// itself, so that no sound-server plugin and its libraries are loaded.
+// Resident memory in the main menu after a tone when no sound server answers and ALSA's
+// default device is the first sound card itself.
 double residentWithPlainAlsa(const char* kavorPath) {
   char config[] = "/tmp/kavor-bench-alsa-XXXXXX";
   const int fd = mkstemp(config);
@@ -265,11 +265,13 @@ double residentWithPlainAlsa(const char* kavorPath) {
   close(fd);
   double mib = -1;
   if (written) {
-    PtyProgram kavor(kavorPath, config);
+    // No sound server answers, so ALSA is what plays; the refused key makes sound due.
+    PtyProgram kavor(kavorPath, config, "unix:/nonexistent/kavor-bench-no-server");
     kavor.waitFor("toets", 5);
     kavor.send(" ");
     kavor.waitFor("HOOFDMENU", 2);
-    kavor.drain(1.0);  // the sound device opens in the background
+    kavor.send("x");
+    kavor.drain(1.0);
     mib = kavor.residentKiB() / 1024.0;
     kavor.send("9");
     kavor.drain(0.3);

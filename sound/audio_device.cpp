@@ -50,6 +50,12 @@ class NoDevice : public ToneDevice {
 
 std::unique_ptr<ToneDevice> openAudioDevice() {
   if (!roomForSound()) return std::make_unique<NoDevice>();
+  // ALSA is tried only once the sound server has not answered. Its configuration may hold
+  // a hook of the pulse plugin that connects to the server again to see whether to route
+  // ALSA's default device there; that hook stands aside in a process that sets this, as
+  // the server itself does. Set here, on the program's thread, before the device thread
+  // exists: the environment is not to be changed while other threads may read it.
+  setenv("PULSE_INTERNAL", "1", 0);
   return std::make_unique<SoundDevice>(
       SampleRate, std::vector<OutputMaker>{[] { return makePulseOutput(SampleRate); },
                                            [] { return makeAlsaOutput(SampleRate); }});

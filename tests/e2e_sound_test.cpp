@@ -313,11 +313,15 @@ TEST_F(SoundTest, WhereSoundCannotBeReachedTheRunIsSilentAndPrintsNothing) {
   const std::string noServer = "unix:" + (dir_ / "no-server").string();
   struct Case {
     std::string name, alsaConfig, prefix;
-  } const cases[] = {
+  };
+  std::vector<Case> cases = {
       {"no sound server, ALSA's default is the server", "", ""},
       {"no sound server, no ALSA configuration", "/nonexistent.conf", ""},
-      {"too little address space for the sound libraries", "", "ulimit -v 120000;"},
   };
+#ifndef __SANITIZE_ADDRESS__
+  // A sanitized program reserves more address space than any such limit leaves.
+  cases.push_back({"too little address space for the sound libraries", "", "ulimit -v 120000;"});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto session = startProgram(noServer, c.alsaConfig, c.prefix);
