@@ -344,4 +344,24 @@ TEST_F(SoundTest, WithoutALSAConfigurationTheServerStillPlays) {
   expectNoStrayText();
 }
 
+// Without a sound server ALSA's default device plays: here a device that writes what it is
+// given to a file. It gets the tones and nothing else (no silence around them, the device
+// runs dry between runs), each of its exact length.
+TEST_F(SoundTest, WithoutAServerALSAsDefaultDevicePlaysTheTones) {
+  const fs::path raw = dir_ / "alsa.raw";
+  const fs::path config = dir_ / "file.conf";
+  std::ofstream(config) << "pcm.!default { type file slave.pcm { type null } file "
+                        << e2e::quote(raw.string()) << " format raw }\n";
+  auto session = startProgram("unix:" + (dir_ / "no-server").string(), config.string());
+  EXPECT_EQ(refuseKeysAndLeave(*session, "xx"), 0) << "heard beeps ring no bell";
+  std::ifstream in(raw, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  const double rate = 48000;
+  EXPECT_NEAR(double(samples.size()), 4 / 18.2065 * rate, 2) << "two beeps, back to back";
+  EXPECT_EQ(std::count_if(samples.begin(), samples.end(), [](float v) { return v == 0; }), 0);
+  expectNoStrayText();
+}
+
 }  // namespace
