@@ -632,17 +632,36 @@ void printSoundFigures(const std::vector<Figures>& results, bool withServer) {
       {"cs", "switches/s, all threads", "1/s"},
       {"cs-others", "switches/s, others", "1/s"},
   };
+  // The targets, by state and measure.
+  const std::map<std::string, const char*> limits = {
+      {"title:cs-others", "0"},
+      {"menu:rss", "<= 4.5"},
+      {"menu:cs-others", "0"},
+      {"menu-after-tone:rss", "<= 6"},
+      {"menu-after-tone:objects", "<= 35"},
+      {"menu-after-tone:cs-others", "0"},
+      {"instructions:cs-others", "0"},
+      {"field:cpu-others", "<= 0.03"},
+      {"field:cs-others", "<= 5"},
+      {"no-server:rss", "<= 6"},
+      {"no-server:peak", "<= 8"},
+  };
   for (const State& state : states) {
     std::printf("%s\n", state.what);
     for (const Measure& m : measures) {
-      std::printf("  %-38s %-4s %28s\n", m.what, m.unit,
-                  figure(std::string(state.key) + ":" + m.key).c_str());
+      const std::string key = std::string(state.key) + ":" + m.key;
+      const auto limit = limits.find(key);
+      std::printf("  %-38s %-4s %28s %10s  %s\n", m.what, m.unit, figure(key).c_str(), "",
+                  limit != limits.end() ? limit->second : "");
     }
   }
-  std::printf("%-40s %-4s %28s\n", "key to first sample, first tone", "ms",
-              figure("first-sample").c_str());
-  std::printf("%-40s %-4s %28s\n", "key to first sample, a later tone", "ms",
-              figure("later-sample").c_str());
+  // On the null sink's clock, as its monitor delivered the samples: the sink takes in a
+  // stream's first sample with its next block, so a figure near 0 (or a little below) is
+  // the block's granularity, not a sample played before the key.
+  std::printf("%-40s %-4s %28s %10s  %s\n", "key to first sample, first tone", "ms",
+              figure("first-sample").c_str(), "", "<= 10");
+  std::printf("%-40s %-4s %28s %10s  %s\n", "key to first sample, a later tone", "ms",
+              figure("later-sample").c_str(), "", "<= 10");
 }
 
 struct Line {

@@ -137,7 +137,7 @@ class AlsaOutput : public SoundOutput {
   }
 
   bool play(ToneRenderer& renderer, const std::function<void()>& started) override {
-    started();
+    bool first = true;
     std::unique_lock lock(mutex_);
     while (true) {
       changed_.wait(lock, [&] { return stopping_.load() || renderer.pending() > 0; });
@@ -147,6 +147,8 @@ class AlsaOutput : public SoundOutput {
         const std::size_t heard = renderer.render(mono_.data(), period_);
         if (heard == 0) break;
         if (!write(heard)) return false;
+        if (first) started();
+        first = false;
         if (heard < period_) break;
       }
       lock.lock();
