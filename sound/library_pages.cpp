@@ -47,6 +47,12 @@ std::vector<Mapping> mappings() {
   return found;
 }
 
+bool isSharedObject(const std::string& file) {
+  const std::size_t name = file.rfind('/');
+  return name != std::string::npos && file.compare(0, 5, "/dev/") != 0 &&
+         file.find(".so", name) != std::string::npos;
+}
+
 }  // namespace
 
 std::set<std::string> mappedFiles() {
@@ -67,7 +73,8 @@ std::set<std::string> mappedFiles() {
 
 void releaseLoadingPages(const std::set<std::string>& before) {
   for (const Mapping& mapping : mappings()) {
-    if (mapping.file.empty() || mapping.file[0] != '/' || before.count(mapping.file) > 0) continue;
+    // Shared objects only: not a sound card's buffers, nor the sound server's memory.
+    if (!isSharedObject(mapping.file) || before.count(mapping.file) > 0) continue;
     // Written pages (data, and the relocated tables made read-only after loading) differ
     // from the file: dropping them would lose what the loader wrote.
     if (mapping.writable || mapping.anonymousKiB > 0) continue;
