@@ -1,19 +1,28 @@
 // Drives the real program on a pseudo-terminal and prints what it costs: start-up time,
-// CPU while it waits on each screen, key-to-echo latency, and resident memory.
+// CPU while it waits on each screen, key-to-echo latency, and resident memory; and, with a
+// private sound server connected, what its sound costs on each screen.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,8 +38,10 @@ double secondsSince(Clock::time_point start) {
 
 class PtyProgram {
  public:
-  // `alsaConfig`: a file for ALSA_CONFIG_PATH, or nothing for the system's configuration.
-  explicit PtyProgram(const char* path, const char* alsaConfig = nullptr) {
+  // `alsaConfig`: a file for ALSA_CONFIG_PATH, or nothing for the system's configuration;
+  // `pulseServer`: the sound server to use instead of the bench's own.
+  explicit PtyProgram(const char* path, const char* alsaConfig = nullptr,
+                      const char* pulseServer = nullptr) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -43,6 +54,7 @@ class PtyProgram {
     if (pid_ == 0) {
       setenv("TERM", "xterm-256color", 1);
       if (alsaConfig) setenv("ALSA_CONFIG_PATH", alsaConfig, 1);
+      if (pulseServer) setenv("PULSE_SERVER", pulseServer, 1);
       execl(path, path, static_cast<char*>(nullptr));
       std::_Exit(127);
     }
@@ -242,8 +254,8 @@ double closingPromptShare(const char* kavorPath) {
   return share;
 }
 
-// Resident memory in the main menu when ALSA's default device is the first sound card
-// itself, so that no sound-server plugin and its libraries are loaded.
+// Resident memory in the main menu after a tone when no sound server answers and ALSA's
+// default device is the first sound card itself.
 double residentWithPlainAlsa(const char* kavorPath) {
   char config[] = "/tmp/kavor-bench-alsa-XXXXXX";
   const int fd = mkstemp(config);
@@ -253,17 +265,403 @@ double residentWithPlainAlsa(const char* kavorPath) {
   close(fd);
   double mib = -1;
   if (written) {
-    PtyProgram kavor(kavorPath, config);
+    // No sound server answers, so ALSA is what plays; the refused key makes sound due.
+    PtyProgram kavor(kavorPath, config, "unix:/nonexistent/kavor-bench-no-server");
     kavor.waitFor("toets", 5);
     kavor.send(" ");
     kavor.waitFor("HOOFDMENU", 2);
-    kavor.drain(1.0);  // the sound device opens in the background
+    kavor.send("x");
+    kavor.drain(1.0);
     mib = kavor.residentKiB() / 1024.0;
     kavor.send("9");
     kavor.drain(0.3);
   }
   unlink(config);
   return mib;
+}
+
+// ---- Sound: a private sound server, and what the program's sound costs on each screen ----
+
+extern "C" char** environ;
+
+// A PulseAudio server of the bench's own (own runtime folder and socket) with one null sink,
+// which renders at the pace of a sound card; ended by its pid.
+class PrivateSoundServer {
+ public:
+  static constexpr int Rate = 48000;
+  static constexpr const char* Sink = "kavor_bench";
+
+  PrivateSoundServer() {
+    char dir[] = "/tmp/kavor-bench-sound-XXXXXX";
+    if (mkdtemp(dir) == nullptr) return;
+    dir_ = dir;
+    socket_ = dir_ + "/socket";
+    const std::vector<std::string> args = {
+        "pulseaudio",
+        "--system=false",
+        "-n",
+        "--daemonize=no",
+        "--exit-idle-time=-1",
+        "--use-pid-file=no",
+        "--disable-shm=yes",
+        "-L",
+        "module-null-sink sink_name=" + std::string(Sink) + " rate=" + std::to_string(Rate) +
+            " norewinds=1",
+        "-L",
+        "module-native-protocol-unix auth-anonymous=1 socket=" + socket_};
+    pid_ = spawn(args, "/dev/null", nullptr);
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (pid_ > 0 && !answers() && Clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!answers()) stop();
+  }
+  ~PrivateSoundServer() {
+    stop();
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+
+  bool running() const { return pid_ > 0; }
+  std::string address() const { return "unix:" + socket_; }
+  std::string dir() const { return dir_; }
+
+  // Starts `args` with the server's environment, its output to `output` (or a pipe, whose
+  // reading end is stored in `*pipeOut`).
+  pid_t spawn(const std::vector<std::string>& args, const char* output, int* pipeOut) const {
+    std::vector<std::string> strings = {"HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_,
+                                        "PULSE_RUNTIME_PATH=" + dir_ + "/runtime",
+                                        "PULSE_SERVER=unix:" + socket_};
+    for (char** e = environ; *e != nullptr; ++e) strings.emplace_back(*e);
+    std::vector<char*> env, argv;
+    for (std::string& text : strings) env.push_back(text.data());
+    env.push_back(nullptr);
+    std::vector<std::string> copy(args);
+    for (std::string& text : copy) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    int fds[2] = {-1, -1};
+    if (pipeOut != nullptr && pipe(fds) == 0) {
+      posix_spawn_file_actions_adddup2(&files, fds[1], STDOUT_FILENO);
+      posix_spawn_file_actions_addclose(&files, fds[0]);
+      posix_spawn_file_actions_addclose(&files, fds[1]);
+      posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    } else {
+      posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, output, O_WRONLY, 0);
+      posix_spawn_file_actions_addopen(&files, STDERR_FILENO, output, O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), env.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&files);
+    if (fds[1] >= 0) close(fds[1]);
+    if (pipeOut != nullptr) *pipeOut = fds[0];
+    return pid;
+  }
+
+ private:
+  bool answers() const {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_.c_str());
+    const bool connected =
+        fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) close(fd);
+    return connected;
+  }
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  std::string dir_, socket_;
+  pid_t pid_ = -1;
+};
+
+// What the process holds and has used, all its threads counted.
+struct ProcessSnapshot {
+  double anonKiB = 0, fileKiB = 0, peakKiB = 0;
+  int objects = 0;                   // shared objects mapped
+  double cpuAll = 0, cpuOthers = 0;  // seconds
+  double switchesAll = 0, switchesOthers = 0;
+  Clock::time_point at;
+};
+
+double statusField(const std::string& path, const char* field) {
+  std::ifstream in(path);
+  const std::size_t length = std::strlen(field);
+  for (std::string line; std::getline(in, line);) {
+    if (line.compare(0, length, field) == 0) return std::atof(line.c_str() + length);
+  }
+  return 0;
+}
+
+ProcessSnapshot snapshot(pid_t pid) {
+  ProcessSnapshot s;
+  s.at = Clock::now();
+  const std::string proc = "/proc/" + std::to_string(pid);
+  s.anonKiB = statusField(proc + "/status", "RssAnon:");
+  s.fileKiB =
+      statusField(proc + "/status", "RssFile:") + statusField(proc + "/status", "RssShmem:");
+  s.peakKiB = statusField(proc + "/status", "VmHWM:");
+  std::set<std::string> objects;
+  std::ifstream maps(proc + "/maps");
+  for (std::string line; std::getline(maps, line);) {
+    const std::size_t slash = line.find('/');
+    if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) {
+      objects.insert(line.substr(slash));
+    }
+  }
+  s.objects = static_cast<int>(objects.size());
+  if (DIR* tasks = opendir((proc + "/task").c_str())) {
+    while (const dirent* task = readdir(tasks)) {
+      if (task->d_name[0] == '.') continue;
+      const std::string dir = proc + "/task/" + task->d_name;
+      std::ifstream schedstat(dir + "/schedstat");
+      double ns = 0;
+      schedstat >> ns;
+      const double switches = statusField(dir + "/status", "voluntary_ctxt_switches:") +
+                              statusField(dir + "/status", "nonvoluntary_ctxt_switches:");
+      const bool main = std::atoi(task->d_name) == pid;
+      s.cpuAll += ns / 1e9;
+      s.switchesAll += switches;
+      if (!main) {
+        s.cpuOthers += ns / 1e9;
+        s.switchesOthers += switches;
+      }
+    }
+    closedir(tasks);
+  }
+  return s;
+}
+
+// Watches the program for `seconds` while draining its output, and records the state's
+// figures under `state`: memory at the end, CPU and context switches over the window.
+void measureState(PtyProgram& program, const std::string& state, double seconds, Figures& f) {
+  const ProcessSnapshot before = snapshot(program.pid());
+  program.drain(seconds);
+  const ProcessSnapshot after = snapshot(program.pid());
+  const double window = std::chrono::duration<double>(after.at - before.at).count();
+  f[state + ":anon"] = after.anonKiB / 1024;
+  f[state + ":file"] = after.fileKiB / 1024;
+  f[state + ":rss"] = (after.anonKiB + after.fileKiB) / 1024;
+  f[state + ":peak"] = after.peakKiB / 1024;
+  f[state + ":objects"] = after.objects;
+  f[state + ":cpu"] = 100 * (after.cpuAll - before.cpuAll) / window;
+  f[state + ":cpu-others"] = 100 * (after.cpuOthers - before.cpuOthers) / window;
+  f[state + ":cs"] = (after.switchesAll - before.switchesAll) / window;
+  f[state + ":cs-others"] = (after.switchesOthers - before.switchesOthers) / window;
+}
+
+// The null sink's monitor, recorded with small fragments: when a loud sample was played,
+// on the bench's clock. Each fragment arrives no earlier than its last sample was played,
+// so the earliest arrival less the samples before it fixes the recording's start.
+class MonitorRecorder {
+ public:
+  explicit MonitorRecorder(const PrivateSoundServer& server) {
+    pid_ = server.spawn(
+        {"parec", "-d", std::string(PrivateSoundServer::Sink) + ".monitor", "--raw",
+         "--format=s16le", "--channels=1", "--rate=" + std::to_string(PrivateSoundServer::Rate),
+         "--latency-msec=2", "--process-time-msec=2"},
+        nullptr, &fd_);
+  }
+  ~MonitorRecorder() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  bool started() const { return pid_ > 0 && fd_ >= 0; }
+
+  // Reads for `seconds`; returns the time the first loud sample read in this call was
+  // played, or nothing.
+  bool read(double seconds, Clock::time_point* loud) {
+    bool found = false;
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < until) {
+      pollfd fd{fd_, POLLIN, 0};
+      if (poll(&fd, 1, 5) <= 0) continue;
+      std::int16_t buffer[4096];
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      const auto arrived = Clock::now();
+      const std::size_t first = samples_;
+      samples_ += static_cast<std::size_t>(n) / 2;
+      const auto start = arrived - toDuration(samples_);
+      if (!started_ || start < start_) start_ = start;
+      started_ = true;
+      for (std::size_t i = 0; !found && i < static_cast<std::size_t>(n) / 2; ++i) {
+        if (std::abs(buffer[i]) > 3000) {
+          loudAt_ = first + i;
+          found = true;
+        }
+      }
+    }
+    if (found) *loud = start_ + toDuration(loudAt_);
+    return found;
+  }
+
+ private:
+  static Clock::duration toDuration(std::size_t samples) {
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(double(samples) / PrivateSoundServer::Rate));
+  }
+
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::size_t samples_ = 0, loudAt_ = 0;
+  bool started_ = false;
+  Clock::time_point start_;
+};
+
+// Milliseconds from the key of a refused key (a beep) to the beep's first sample at the
+// sound server; -1 when none was heard.
+double keyToFirstSample(PtyProgram& program, MonitorRecorder& recorder) {
+  Clock::time_point loud;
+  recorder.read(0.4, &loud);  // the recording's clock settles; the program's output waits
+  program.drain(0.01);
+  const auto sent = Clock::now();
+  program.send("x");
+  const bool heard = recorder.read(0.4, &loud);
+  program.drain(0.05);
+  return heard ? 1000 * std::chrono::duration<double>(loud - sent).count() : -1;
+}
+
+// The program's states, with the bench's sound server connected: before sound is first due,
+// after a tone, and in a running answer field (a tick every second).
+Figures measureSound(const char* kavorPath, const PrivateSoundServer& server) {
+  Figures f;
+  MonitorRecorder recorder(server);
+  PtyProgram kavor(kavorPath);
+  kavor.waitFor("toets", 5);
+  kavor.drain(0.3);
+  measureState(kavor, "title", 1.5, f);
+  kavor.send(" ");
+  kavor.waitFor("HOOFDMENU", 2);
+  measureState(kavor, "menu", 1.5, f);
+  if (recorder.started()) {
+    f["first-sample"] = keyToFirstSample(kavor, recorder);
+    kavor.drain(0.3);
+    f["later-sample"] = keyToFirstSample(kavor, recorder);
+  } else {
+    kavor.send("x");
+  }
+  kavor.drain(0.5);
+  measureState(kavor, "menu-after-tone", 1.5, f);
+  kavor.send("2");
+  kavor.waitFor("ESCAPE", 2);
+  kavor.drain(0.3);
+  measureState(kavor, "instructions", 1.5, f);
+  kavor.send("\x1b");
+  kavor.waitFor("HOOFDMENU", 2);
+  kavor.send("1");
+  kavor.waitFor("Tijd", 2);
+  kavor.drain(0.2);
+  measureState(kavor, "field", 4.0, f);
+  kavor.send("\x1b");
+  kavor.drain(0.2);
+  kavor.send("9");
+  kavor.drain(0.3);
+  return f;
+}
+
+// The menu after a refused key where no sound server answers: the fall-back's cost, and
+// its peak.
+Figures measureWithoutServer(const char* kavorPath) {
+  Figures f;
+  PtyProgram kavor(kavorPath, nullptr, "unix:/nonexistent/kavor-bench-no-server");
+  kavor.waitFor("toets", 5);
+  kavor.send(" ");
+  kavor.waitFor("HOOFDMENU", 2);
+  kavor.drain(0.3);
+  kavor.send("x");
+  kavor.drain(0.5);
+  measureState(kavor, "no-server", 1.5, f);
+  kavor.send("9");
+  kavor.drain(0.3);
+  return f;
+}
+
+void printSoundFigures(const std::vector<Figures>& results, bool withServer) {
+  const auto figure = [&](const std::string& key) {
+    std::vector<double> values;
+    for (const Figures& f : results) {
+      if (f.count(key)) values.push_back(f.at(key));
+    }
+    char text[64] = "-";
+    if (!values.empty()) {
+      std::snprintf(text, sizeof text, "%.3f [%.3f .. %.3f]", median(values),
+                    *std::min_element(values.begin(), values.end()),
+                    *std::max_element(values.begin(), values.end()));
+    }
+    return std::string(text);
+  };
+  std::printf(
+      "\nSound, %s; per screen: memory at the end of the window, CPU and context\n"
+      "switches per second over it; 'others': the threads other than the main one\n\n",
+      withServer ? "with the bench's own sound server connected"
+                 : "NO private sound server could be started");
+  struct State {
+    const char* key;
+    const char* what;
+  } const states[] = {
+      {"title", "title screen"},
+      {"menu", "main menu, before sound is due"},
+      {"menu-after-tone", "main menu, after a tone"},
+      {"instructions", "instructions, after a tone"},
+      {"field", "running answer field"},
+      {"no-server", "main menu after a tone, no server"},
+  };
+  struct Measure {
+    const char* key;
+    const char* what;
+    const char* unit;
+  } const measures[] = {
+      {"rss", "resident", "MiB"},
+      {"anon", "  anonymous", "MiB"},
+      {"file", "  file-backed", "MiB"},
+      {"peak", "  peak", "MiB"},
+      {"objects", "shared objects", ""},
+      {"cpu", "CPU, all threads", "%"},
+      {"cpu-others", "CPU, others", "%"},
+      {"cs", "switches/s, all threads", "1/s"},
+      {"cs-others", "switches/s, others", "1/s"},
+  };
+  // The targets, by state and measure.
+  const std::map<std::string, const char*> limits = {
+      {"title:cs-others", "0"},
+      {"menu:rss", "<= 4.5"},
+      {"menu:cs-others", "0"},
+      {"menu-after-tone:rss", "<= 6"},
+      {"menu-after-tone:objects", "<= 35"},
+      {"menu-after-tone:cs-others", "0"},
+      {"instructions:cs-others", "0"},
+      {"field:cpu-others", "<= 0.03"},
+      {"field:cs-others", "<= 5"},
+      {"no-server:rss", "<= 6"},
+      {"no-server:peak", "<= 8"},
+  };
+  for (const State& state : states) {
+    std::printf("%s\n", state.what);
+    for (const Measure& m : measures) {
+      const std::string key = std::string(state.key) + ":" + m.key;
+      const auto limit = limits.find(key);
+      std::printf("  %-38s %-4s %28s %10s  %s\n", m.what, m.unit, figure(key).c_str(), "",
+                  limit != limits.end() ? limit->second : "");
+    }
+  }
+  // On the null sink's clock, as its monitor delivered the samples: the sink takes in a
+  // stream's first sample with its next block, so a figure near 0 (or a little below) is
+  // the block's granularity, not a sample played before the key.
+  std::printf("%-40s %-4s %28s %10s  %s\n", "key to first sample, first tone", "ms",
+              figure("first-sample").c_str(), "", "<= 10");
+  std::printf("%-40s %-4s %28s %10s  %s\n", "key to first sample, a later tone", "ms",
+              figure("later-sample").c_str(), "", "<= 10");
 }
 
 struct Line {
@@ -284,6 +682,10 @@ int main(int argc, char** argv) {
   }
   const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
   const bool wholeGame = !(argc > 5 && std::string(argv[5]) == "--no-game");
+
+  // Every run of the program has the bench's own sound server to play to.
+  const PrivateSoundServer server;
+  if (server.running()) setenv("PULSE_SERVER", server.address().c_str(), 1);
 
   std::vector<Figures> results;
   for (int run = 0; run < runs; ++run) results.push_back(measureRun(argv[1], argv[2], argv[3]));
@@ -327,5 +729,13 @@ int main(int argc, char** argv) {
     std::printf("%-40s %-4s %28.3f %10s  %s\n", "CPU while waiting: closing prompt", "%",
                 closingPromptShare(argv[1]), "", "< 0.5");
   }
+
+  std::vector<Figures> sound;
+  for (int run = 0; run < runs; ++run) {
+    Figures f = server.running() ? measureSound(argv[1], server) : Figures{};
+    f.merge(measureWithoutServer(argv[1]));
+    sound.push_back(f);
+  }
+  printSoundFigures(sound, server.running());
   return 0;
 }

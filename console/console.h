@@ -54,7 +54,7 @@ class Machine {
   virtual void ringBell() = 0;
   // The machine's one tone queue: the same object on every call, for the machine's life,
   // so the console may hold it across a wait. Sound that becomes available later is
-  // handed to that queue; the queue is never replaced.
+  // opened by that queue; the queue is never replaced.
   virtual ToneQueue& tones() = 0;
   // Gives the display back as it was found and silences the tone queue (ToneQueue::close).
   // Safe to call more than once; after it the other operations do nothing visible.

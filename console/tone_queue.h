@@ -29,7 +29,7 @@ struct ScheduledTone {
 //
 // One queue serves a machine for its whole life: a machine hands out the same object from
 // every call of tones(), so the console may hold on to it across a wait. Where sound comes
-// later (a device opened in the background), the queue is handed its device; it is never
+// later (a device opened with the first tone), the queue opens it itself; it is never
 // replaced.
 class ToneQueue {
  public:

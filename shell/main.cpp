@@ -10,10 +10,9 @@
 
 int main() {
   std::setlocale(LC_ALL, "");
-  // One tone queue for the whole run; its sound device comes once the first frame is out.
-  console::RenderedToneQueue speaker;
-  console::TerminalMachine terminal(speaker,
-                                    [&speaker] { speaker.attach(console::openAudioDevice()); });
+  // One tone queue for the whole run; it opens the sound device with the first tone.
+  console::RenderedToneQueue speaker(console::openAudioDevice);
+  console::TerminalMachine terminal(speaker);
   console::Console screen(terminal);
   console::UseConsole use(screen);
   try {

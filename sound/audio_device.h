@@ -7,10 +7,11 @@
 
 namespace console {
 
-// Square waves on the system's sound output, as a PC speaker sounds. The device is opened
-// in the background, so the caller never waits for it; where there is no device it renders
-// nothing and the queue keeps the silent timing, ringing the bell for bell tones. Never
-// writes to the terminal.
+// Square waves on the system's sound output, as a PC speaker sounds: the desktop's sound
+// server, else ALSA's default device. The device is reached on its own thread, so the
+// caller never waits for it; where there is none (no library, no server, no device, no
+// thread, too little memory) it fails and the queue keeps the silent timing, ringing the
+// bell for bell tones. Never writes to the terminal.
 std::unique_ptr<ToneDevice> openAudioDevice();
 
 }  // namespace console

@@ -9,15 +9,15 @@ namespace console {
 RenderedToneQueue::RenderedToneQueue(std::unique_ptr<ToneDevice> device)
     : device_(std::move(device)) {}
 
-void RenderedToneQueue::attach(std::unique_ptr<ToneDevice> device) {
-  if (device_ == nullptr) device_ = std::move(device);
-}
+RenderedToneQueue::RenderedToneQueue(DeviceOpener openDevice)
+    : openDevice_(std::move(openDevice)) {}
 
 void RenderedToneQueue::close() {
   // Tones still under way on the device are cut off, as at the end of a run.
   playing_ = nullptr;
   abandoned_ = nullptr;
   device_.reset();
+  openDevice_ = nullptr;
 }
 
 void RenderedToneQueue::update(double now) {
@@ -45,6 +45,10 @@ void RenderedToneQueue::update(double now) {
 }
 
 void RenderedToneQueue::push(const Tone& tone, double now) {
+  if (openDevice_) {
+    device_ = openDevice_();
+    openDevice_ = nullptr;
+  }
   update(now);
   if (playing_ == nullptr) {
     silent_.push(tone, now);

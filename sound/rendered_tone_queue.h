@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "console/tone_queue.h"
@@ -17,7 +18,8 @@ class ToneDevice {
   // The renderer the device plays, once the device is open; nullptr before, and for good
   // when there is no device. Any thread.
   virtual ToneRenderer* renderer() = 0;
-  // True once the device has stopped working: it will render nothing more.
+  // True once the device has stopped working (or never reached the sound output): it will
+  // render nothing more.
   virtual bool failed() = 0;
   // A tone has been pushed to the renderer; a device that stopped while idle starts again.
   virtual void wake() = 0;
@@ -29,15 +31,16 @@ class ToneDevice {
 // After a stall the tones go back to the device once those it held have played silently.
 class RenderedToneQueue : public ToneQueue {
  public:
+  using DeviceOpener = std::function<std::unique_ptr<ToneDevice>()>;
+
   // A renderer that makes no progress for this long with tones pending has stalled.
   static constexpr double StallSeconds = 1.0;
 
-  // Without a device (nullptr) the queue is silent until one is attached.
+  // Without a device (nullptr) the queue is silent.
   explicit RenderedToneQueue(std::unique_ptr<ToneDevice> device = nullptr);
-
-  // Hands the queue its device once sound becomes available; the queue stays the same
-  // object for the whole run, so whoever holds it keeps a valid reference. Once only.
-  void attach(std::unique_ptr<ToneDevice> device);
+  // Opens its device when sound is first due, with the first tone pushed: a run that never
+  // sounds a tone pays nothing for sound.
+  explicit RenderedToneQueue(DeviceOpener openDevice);
   // Closes the device: the queue is silent from now on, with its timing kept.
   void close() override;
 
@@ -52,6 +55,7 @@ class RenderedToneQueue : public ToneQueue {
  private:
   void update(double now);
 
+  DeviceOpener openDevice_;
   std::unique_ptr<ToneDevice> device_;
   SilentToneQueue silent_;
   ToneRenderer* playing_ = nullptr;

@@ -35,13 +35,6 @@ double ToneRenderer::secondsToNextEnd() const {
   return slots_[tail % Slots].seconds();
 }
 
-std::uint64_t ToneRenderer::framesSinceSound() const {
-  if (pending() > 0) return 0;
-  const std::uint64_t end = currentEnd_.load(std::memory_order_acquire);
-  const std::uint64_t done = rendered_.load(std::memory_order_acquire);
-  return done > end ? done - end : 0;
-}
-
 void ToneRenderer::begin(std::uint64_t at) {
   const Tone& tone = slots_[tail_.load(std::memory_order_relaxed) % Slots];
   const double exact = std::max(0.0, tone.seconds() * rate_) + carry_;
@@ -53,13 +46,13 @@ void ToneRenderer::begin(std::uint64_t at) {
   currentEnd_.store(at + left_, std::memory_order_release);
 }
 
-void ToneRenderer::render(float* out, std::size_t frames) {
+std::size_t ToneRenderer::render(float* out, std::size_t frames) {
   const std::uint64_t start = rendered_.load(std::memory_order_relaxed);
   int expected = idle;
   if (!access_.compare_exchange_strong(expected, rendering, std::memory_order_acquire)) {
     std::fill(out, out + frames, 0.0f);
     rendered_.store(start + frames, std::memory_order_release);
-    return;
+    return 0;
   }
   std::size_t i = 0;
   while (i < frames) {
@@ -94,6 +87,7 @@ void ToneRenderer::render(float* out, std::size_t frames) {
   }
   rendered_.store(start + frames, std::memory_order_release);
   access_.store(idle, std::memory_order_release);
+  return i;
 }
 
 std::vector<Tone> ToneRenderer::abandon() {

@@ -32,13 +32,11 @@ class ToneRenderer {
   double secondsToNextEnd() const;
   // Frames rendered since construction. Any thread.
   std::uint64_t framesRendered() const { return rendered_.load(std::memory_order_acquire); }
-  // Frames of silence rendered since the last tone ended; 0 while a tone is pending. Any
-  // thread.
-  std::uint64_t framesSinceSound() const;
 
   // Consumer. Fills `out` with the next `frames` samples: the queued tones back to back,
-  // silence when none is left.
-  void render(float* out, std::size_t frames);
+  // silence when none is left. Returns how many frames hold tones; the rest is that silence,
+  // which a device that can run dry need not play.
+  std::size_t render(float* out, std::size_t frames);
 
   // Producer. Takes back the tones not yet rendered to their end, the one under way with
   // what is left of it and no bell, since it has been heard. Until resume(), render() gives

@@ -126,9 +126,8 @@ TerminalCapabilities capabilitiesOfTerminal(bool utf8) {
 
 }  // namespace
 
-TerminalMachine::TerminalMachine(ToneQueue& tones, std::function<void()> soundDue)
+TerminalMachine::TerminalMachine(ToneQueue& tones)
     : tones_(tones),
-      soundDue_(std::move(soundDue)),
       startInstant_(std::chrono::steady_clock::now()),
       startSeconds_(timeOfDayNow()) {}
 
@@ -381,12 +380,6 @@ void TerminalMachine::present(const Screen& screen) {
   } else if (screen.version() != shownVersion_) {
     shownVersion_ = screen.version();
     writeToTerminal(presenter_->frame(screen));
-  }
-  if (!soundRequested_ && tones_.pending(now()) == 0) {
-    // Only once the first screen is out: the sound libraries load in the background, and
-    // their loading must not hold up the first frame (they share the dynamic loader's lock).
-    soundRequested_ = true;
-    if (soundDue_) soundDue_();
   }
 }
 

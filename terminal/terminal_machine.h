@@ -6,7 +6,6 @@
 #include <termios.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,9 +18,8 @@ namespace console {
 
 class TerminalMachine : public Machine {
  public:
-  // `tones` is the run's one tone queue; `soundDue` is called once, after the first frame
-  // is out, to open the sound device, whose loading must not hold up that frame.
-  TerminalMachine(ToneQueue& tones, std::function<void()> soundDue);
+  // `tones` is the run's one tone queue.
+  explicit TerminalMachine(ToneQueue& tones);
   ~TerminalMachine() override;
 
   void start() override;
@@ -45,7 +43,6 @@ class TerminalMachine : public Machine {
   void showTooSmallNotice();
 
   ToneQueue& tones_;
-  std::function<void()> soundDue_;
   std::chrono::steady_clock::time_point startInstant_;
   double startSeconds_ = 0;  // time of day at startInstant_
 
@@ -65,7 +62,6 @@ class TerminalMachine : public Machine {
   std::unique_ptr<ScreenPresenter> presenter_;
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
   bool tooSmall_ = false;
-  bool soundRequested_ = false;
 };
 
 }  // namespace console

@@ -37,16 +37,6 @@ bool installed(const std::string& program) {
   return status == 0;
 }
 
-// Whether ALSA can play to a PulseAudio server: its pulse plugin is installed.
-bool alsaReachesPulse() {
-  int status = -1;
-  e2e::capture(
-      "ls /usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so "
-      "/usr/lib/alsa-lib/libasound_module_pcm_pulse.so 2>/dev/null | grep -q .",
-      &status);
-  return status == 0;
-}
-
 // A process started by this test, ended by its pid when the test is done with it.
 class Child {
  public:
@@ -197,7 +187,9 @@ class SoundTest : public testing::Test {
         std::vector<std::string>{
             "pulseaudio", "--system=false", "-n", "--daemonize=no", "--exit-idle-time=-1",
             "--use-pid-file=no", "--disable-shm=yes", "-L",
-            "module-null-sink sink_name=" + SinkName + " rate=" + std::to_string(Rate), "-L",
+            "module-null-sink sink_name=" + SinkName + " rate=" + std::to_string(Rate) +
+                " norewinds=1",
+            "-L",
             "module-native-protocol-unix auth-anonymous=1 socket=" + (dir_ / "socket").string()},
         environment, dir_ / "server.log");
     ASSERT_TRUE(server_->started());
@@ -224,11 +216,15 @@ class SoundTest : public testing::Test {
     return readWav(dir_ / "sound.wav");
   }
 
-  // The program up to its main menu, with the sound settings given.
-  std::unique_ptr<TmuxSession> startProgram(const std::string& pulse) const {
-    auto session = std::make_unique<TmuxSession>(
-        "PULSE_SERVER=" + e2e::quote(pulse) + " ALSA_CONFIG_PATH=" +
-        e2e::quote((dir_ / "asound.conf").string()) + " " + Kavor + "; echo EXIT=$?; sleep 600");
+  // The program up to its main menu, with the sound settings given; `prefix` goes before
+  // the program on its command line (limits, more variables).
+  std::unique_ptr<TmuxSession> startProgram(const std::string& pulse,
+                                            const std::string& alsaConfig = "",
+                                            const std::string& prefix = "") const {
+    const std::string alsa = alsaConfig.empty() ? (dir_ / "asound.conf").string() : alsaConfig;
+    auto session = std::make_unique<TmuxSession>(prefix + " PULSE_SERVER=" + e2e::quote(pulse) +
+                                                 " ALSA_CONFIG_PATH=" + e2e::quote(alsa) + " " +
+                                                 Kavor + "; echo EXIT=$?; sleep 600");
     EXPECT_TRUE(session->waitForText("Druk op een willekeurige toets")) << session->screen();
     screens_.push_back(session->screen());
     session->send("Space");
@@ -237,13 +233,13 @@ class SoundTest : public testing::Test {
     return session;
   }
 
-  // A refused key (one beep), then 9 to leave; the program must end with status 0. Returns
-  // how many times the terminal bell was rung for the key.
-  int refuseAKeyAndLeave(const TmuxSession& session) const {
+  // Refused keys (a beep each), then 9 to leave; the program must end with status 0.
+  // Returns how many times the terminal bell was rung for the keys.
+  int refuseKeysAndLeave(const TmuxSession& session, const std::string& keys = "x") const {
     const fs::path output = session.dir() / "output";
     session.tmux("pipe-pane -t main " + e2e::quote("cat > " + e2e::quote(output.string())));
-    session.send("x", true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    session.send(keys, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400 + 150 * keys.size()));
     session.tmux("pipe-pane -t main");
     screens_.push_back(session.screen());
     session.send("9", true);
@@ -254,6 +250,8 @@ class SoundTest : public testing::Test {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\a'));
   }
+
+  bool programConnected() const { return !pactl("list short sink-inputs").empty(); }
 
   void expectNoStrayText() const {
     for (const std::string& screen : screens_) {
@@ -269,31 +267,100 @@ class SoundTest : public testing::Test {
   mutable std::vector<std::string> screens_;
 };
 
-TEST_F(SoundTest, ARefusedKeySoundsOneBeepOf100HzForTwoTicks) {
+bool serverToolsInstalled() {
   for (const char* program : {"pulseaudio", "parecord", "pactl"}) {
-    if (!installed(program)) GTEST_SKIP() << program << " is not installed";
+    if (!installed(program)) return false;
   }
-  if (!alsaReachesPulse()) GTEST_SKIP() << "ALSA's pulse plugin is not installed";
+  return true;
+}
+
+// The tones through the sound server as they were queued: whole from their first sample
+// (the stream opens with the first tone), each of its exact length, and back to back
+// without a gap. A second run opens the stream again.
+TEST_F(SoundTest, RefusedKeysSoundTheirBeepsWholeAndJoined) {
+  if (!serverToolsInstalled()) GTEST_SKIP() << "pulseaudio or its tools are not installed";
   ASSERT_NO_FATAL_FAILURE(startServerAndRecorder());
-  auto session = startProgram(pulseServer());
-  // The device opens in the background; the beep is heard once the program's stream exists.
-  ASSERT_TRUE(waitFor([&] { return !pactl("list short sink-inputs").empty(); }, 10))
-      << "the program never connected to the sound server";
-  EXPECT_EQ(refuseAKeyAndLeave(*session), 0) << "a beep that is heard rings no bell";
+  struct Case {
+    std::string keys;
+    double seconds;
+  } const cases[] = {{"x", 2 / 18.2065}, {"xx", 4 / 18.2065}};
+  std::vector<Burst> heard;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("keys " + c.keys);
+    auto session = startProgram(pulseServer());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(programConnected()) << "no sound is due in the menu before the first tone";
+    EXPECT_EQ(refuseKeysAndLeave(*session, c.keys), 0) << "a beep that is heard rings no bell";
+    EXPECT_TRUE(waitFor([&] { return !programConnected(); }, 5)) << "the stream stays";
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const std::vector<std::int16_t> samples = stopRecording();
   ASSERT_GT(samples.size(), std::size_t(Rate / 2)) << "the recording is too short";
 
   const std::vector<Burst> bursts = burstsIn(samples);
-  ASSERT_EQ(bursts.size(), 1u) << "expected exactly one beep";
-  EXPECT_NEAR(bursts[0].frequency, 100, 5);
+  ASSERT_EQ(bursts.size(), std::size(cases)) << "expected one stretch of sound a run";
+  for (std::size_t i = 0; i < bursts.size(); ++i) {
+    SCOPED_TRACE("keys " + cases[i].keys);
+    EXPECT_NEAR(bursts[i].frequency, 100, 5);
+    EXPECT_NEAR(bursts[i].seconds, cases[i].seconds, 0.020);
+  }
+  expectNoStrayText();
+}
+
+// Every way the sound path can fail leaves the run silent, with the bell for the refused
+// key, and ends it with status 0 and nothing on the screen.
+TEST_F(SoundTest, WhereSoundCannotBeReachedTheRunIsSilentAndPrintsNothing) {
+  const std::string noServer = "unix:" + (dir_ / "no-server").string();
+  struct Case {
+    std::string name, alsaConfig, prefix;
+  };
+  std::vector<Case> cases = {
+      {"no sound server, ALSA's default is the server", "", ""},
+      {"no sound server, no ALSA configuration", "/nonexistent.conf", ""},
+  };
+#ifndef __SANITIZE_ADDRESS__
+  // A sanitized program reserves more address space than any such limit leaves.
+  cases.push_back({"too little address space for the sound libraries", "", "ulimit -v 120000;"});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto session = startProgram(noServer, c.alsaConfig, c.prefix);
+    EXPECT_EQ(refuseKeysAndLeave(*session), 1) << "the refused key rings the terminal bell";
+  }
+  expectNoStrayText();
+}
+
+// A sound server is there but ALSA has no configuration: the server is used all the same,
+// and the missing files end nothing.
+TEST_F(SoundTest, WithoutALSAConfigurationTheServerStillPlays) {
+  if (!serverToolsInstalled()) GTEST_SKIP() << "pulseaudio or its tools are not installed";
+  ASSERT_NO_FATAL_FAILURE(startServerAndRecorder());
+  auto session = startProgram(pulseServer(), "/nonexistent.conf");
+  EXPECT_EQ(refuseKeysAndLeave(*session), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::vector<Burst> bursts = burstsIn(stopRecording());
+  ASSERT_EQ(bursts.size(), 1u);
   EXPECT_NEAR(bursts[0].seconds, 2 / 18.2065, 0.020);
   expectNoStrayText();
 }
 
-TEST_F(SoundTest, WithoutASoundServerTheRunIsSilentAndPrintsNothing) {
-  auto session = startProgram("unix:" + (dir_ / "no-server").string());
-  EXPECT_EQ(refuseAKeyAndLeave(*session), 1) << "the refused key rings the terminal bell";
+// Without a sound server ALSA's default device plays: here a device that writes what it is
+// given to a file. It gets the tones and nothing else (no silence around them, the device
+// runs dry between runs), each of its exact length.
+TEST_F(SoundTest, WithoutAServerALSAsDefaultDevicePlaysTheTones) {
+  const fs::path raw = dir_ / "alsa.raw";
+  const fs::path config = dir_ / "file.conf";
+  std::ofstream(config) << "pcm.!default { type file slave.pcm { type null } file "
+                        << e2e::quote(raw.string()) << " format raw }\n";
+  auto session = startProgram("unix:" + (dir_ / "no-server").string(), config.string());
+  EXPECT_EQ(refuseKeysAndLeave(*session, "xx"), 0) << "heard beeps ring no bell";
+  std::ifstream in(raw, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  const double rate = 48000;
+  EXPECT_NEAR(double(samples.size()), 4 / 18.2065 * rate, 2) << "two beeps, back to back";
+  EXPECT_EQ(std::count_if(samples.begin(), samples.end(), [](float v) { return v == 0; }), 0);
   expectNoStrayText();
 }
 

@@ -198,18 +198,27 @@ TEST(ToneRendering, PendingFallsAsEachToneIsRenderedToItsLastSample) {
   EXPECT_TRUE(renderer.push(Tone{250, 0.2})) << "a slot was freed";
 }
 
-TEST(ToneRendering, SilenceSinceTheLastToneIsCountedFromItsLastSample) {
+// A device that runs dry plays only the frames that hold tones: they must end exactly where
+// the tones do, and a tone pushed later must start a fresh run.
+TEST(ToneRendering, RenderTellsWhereTheTonesRunOut) {
   ToneRenderer renderer(8000);
   const std::size_t beep = std::size_t(2 * Tick * 8000);  // 878.8 frames: 878
+  std::vector<float> out(500);
+  EXPECT_EQ(renderer.render(out.data(), out.size()), 0u) << "nothing pending";
   renderer.push(Tone{100, 2});
-  render(renderer, 500, 100);
-  EXPECT_EQ(renderer.framesSinceSound(), 0u) << "while a tone is pending";
-  render(renderer, 500, 100);
-  EXPECT_EQ(renderer.framesSinceSound(), 1000 - beep);
+  EXPECT_EQ(renderer.render(out.data(), out.size()), 500u) << "a tone under way";
+  EXPECT_EQ(renderer.render(out.data(), out.size()), beep - 500);
+  EXPECT_EQ(out[beep - 500], 0.0f) << "silence after the tone";
+  EXPECT_EQ(renderer.render(out.data(), out.size()), 0u);
+
+  // Two tones pushed together are one run: the count spans both.
+  renderer.push(Tone{100, 1});
+  renderer.push(Tone{0, 1});
+  std::vector<float> run(2000);
+  EXPECT_EQ(renderer.render(run.data(), run.size()), std::size_t(2 * Tick * 8000));
   renderer.push(Tone{100, 2});
-  EXPECT_EQ(renderer.framesSinceSound(), 0u);
-  render(renderer, 2000, 100);
-  EXPECT_EQ(renderer.framesSinceSound(), 3000 - 1000 - beep);
+  EXPECT_EQ(renderer.render(out.data(), 1), 1u);
+  EXPECT_EQ(out[0], ToneRenderer::Amplitude) << "a new run starts on a rising edge";
 }
 
 TEST(ToneRendering, AbandonReturnsWhatIsLeftAndRendersSilenceUntilResumed) {

@@ -1,0 +1,64 @@
+#include "sound/audio_device.h"
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "sound/sound_device.h"
+#include "sound/system_outputs.h"
+
+namespace console {
+
+namespace {
+
+// The sound server resamples to its own rate; this is the usual one.
+constexpr double SampleRate = 48000;
+// The address space the sound libraries take: libpulse maps its memory pool (64 MiB) and
+// its libraries; a process limited to less cannot get it, and libpulse ends a process
+// whose allocation fails, so sound is not tried at all.
+constexpr unsigned long long SoundAddressSpace = 160ull << 20;
+
+unsigned long long addressSpaceInUse() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  unsigned long long kib = 0;
+  char line[128];
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, "VmSize:", 7) == 0) kib = std::strtoull(line + 7, nullptr, 10);
+  }
+  std::fclose(status);
+  return kib << 10;
+}
+
+bool roomForSound() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  return limit.rlim_cur > addressSpaceInUse() + SoundAddressSpace;
+}
+
+// A device that never plays: the queue stays silent.
+class NoDevice : public ToneDevice {
+ public:
+  ToneRenderer* renderer() override { return nullptr; }
+  bool failed() override { return true; }
+  void wake() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<ToneDevice> openAudioDevice() {
+  if (!roomForSound()) return std::make_unique<NoDevice>();
+  // ALSA is tried only once the sound server has not answered. Its configuration may hold
+  // a hook of the pulse plugin that connects to the server again to see whether to route
+  // ALSA's default device there; that hook stands aside in a process that sets this, as
+  // the server itself does. Set here, on the program's thread, before the device thread
+  // exists: the environment is not to be changed while other threads may read it.
+  setenv("PULSE_INTERNAL", "1", 0);
+  return std::make_unique<SoundDevice>(
+      SampleRate, std::vector<OutputMaker>{[] { return makePulseOutput(SampleRate); },
+                                           [] { return makeAlsaOutput(SampleRate); }});
+}
+
+}  // namespace console
