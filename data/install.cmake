@@ -21,7 +21,11 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_
 install(TARGETS kavor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${DATA}/kavor.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${DATA}/kavor.nl.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/nl/man6 RENAME kavor.6)
-install(FILES ${DATA}/${KAVOR_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The desktop entry names the program by its full path: a desktop session's PATH need not
+# hold the folder it went to (/usr/games, /usr/local/bin).
+set(KAVOR_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}/kavor)
+configure_file(${DATA}/${KAVOR_ID}.desktop.in ${PROJECT_BINARY_DIR}/${KAVOR_ID}.desktop @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/${KAVOR_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${DATA}/${KAVOR_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_BINARY_DIR}/kavor.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -65,7 +65,7 @@ check "the packaged program answers --version" version_answers
 desktop_entry_is_a_terminal_game() {
   local entry=$unpacked/usr/share/applications/org.kavor.kavor.desktop
   grep -qx 'Terminal=true' "$entry" && grep -qx 'Categories=Game;Education;' "$entry" &&
-    grep -qx 'Exec=kavor' "$entry"
+    grep -qx 'Exec=/usr/games/kavor' "$entry"
 }
 check "the desktop entry starts kavor in a terminal, as a game" desktop_entry_is_a_terminal_game
 
