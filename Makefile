@@ -78,7 +78,7 @@ bench-web: web
 screenshots: setup build
 	@build/kavor_screenshots docs
 
-fuzz: setup
+fuzz:
 	@scripts/fuzz
 
 # Installs the game from source: `make install` (into /usr/local), or with PREFIX=/usr,

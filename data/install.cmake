@@ -22,9 +22,16 @@ install(TARGETS kavor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${DATA}/kavor.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${DATA}/kavor.nl.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/nl/man6 RENAME kavor.6)
 # The desktop entry names the program by its full path: a desktop session's PATH need not
-# hold the folder it went to (/usr/games, /usr/local/bin).
-set(KAVOR_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}/kavor)
-configure_file(${DATA}/${KAVOR_ID}.desktop.in ${PROJECT_BINARY_DIR}/${KAVOR_ID}.desktop @ONLY)
+# hold the folder it went to (/usr/games, /usr/local/bin). The path is known only when
+# installing, since `cmake --install --prefix` may change it.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
+  set(PROGRAM_PATH "${CMAKE_INSTALL_BINDIR}/kavor")
+else()
+  set(PROGRAM_PATH "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kavor")
+endif()
+install(CODE "
+  set(KAVOR_PROGRAM \"${PROGRAM_PATH}\")
+  configure_file(\"${DATA}/${KAVOR_ID}.desktop.in\" \"${PROJECT_BINARY_DIR}/${KAVOR_ID}.desktop\" @ONLY)")
 install(FILES ${PROJECT_BINARY_DIR}/${KAVOR_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${DATA}/${KAVOR_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_BINARY_DIR}/kavor.svg
