@@ -6,7 +6,9 @@
 set -uo pipefail
 
 folder=${1:?usage: tests/package_test.sh <folder with the .deb>}
-deb=$(ls "$folder"/kavor_*.deb 2>/dev/null | head -1)
+shopt -s nullglob
+debs=("$folder"/kavor_*.deb)
+deb=${debs[0]:-}
 [ -n "$deb" ] || { echo "package_test: no kavor_*.deb in $folder" >&2; exit 1; }
 
 passed=0
