@@ -1,28 +1,42 @@
-# The front door: everything goes through CMake's presets.
-.PHONY: all build run test test-sanitize test-web setup web bench bench-web fuzz screenshots clean format check-format
+# The front door: everything goes through CMake's presets. Each command first installs
+# what its purpose needs, where it is missing (scripts/setup; see --dry-run).
+.PHONY: all build run test test-sanitize test-web test-package setup web bench bench-web \
+        fuzz screenshots deb install clean format check-format
 
 all: build
 
 setup:
-	@scripts/setup
+	@scripts/setup test
 
+# Everything: the program, the tests, the benchmarks and the screenshot tool.
 build:
-	@cmake --preset default >/dev/null
+	@cmake --preset default -DKAVOR_TESTS=ON >/dev/null
 	@cmake --build --preset default
 
-run: setup build
+# The game alone. A build folder made here has no tests, and needs no test framework; one
+# that has them keeps them.
+run:
+	@scripts/setup run
+	@if [ -f build/CMakeCache.txt ]; then cmake --preset default >/dev/null; \
+	 else cmake --preset default -DKAVOR_TESTS=OFF >/dev/null; fi
+	@cmake --build --preset default --target kavor
 	@build/kavor
 
-# The formatting, every test, then the whole suite again with address and undefined-behaviour sanitizers,
-# then the web edition in a headless browser.
-test: setup check-format build
+# The formatting, every test, then the whole suite again with address and undefined-behaviour
+# sanitizers, then the Debian package, then the web edition in a headless browser.
+test:
+	@scripts/setup test
+	@$(MAKE) --no-print-directory check-format
+	@$(MAKE) --no-print-directory build
 	@ctest --preset default
 	@$(MAKE) --no-print-directory test-sanitize
+	@$(MAKE) --no-print-directory test-package
 	@$(MAKE) --no-print-directory test-web
 
 # The web edition: build-web/index.html, one file that also works opened from disk.
 # Debian's emscripten finds its optimiser's parser (acorn) only through NODE_PATH.
-web: setup
+web:
+	@scripts/setup web
 	@emcmake cmake -S . -B build-web -G Ninja >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build build-web
 
@@ -34,6 +48,24 @@ test-sanitize:
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize
 	@ctest --preset sanitize
+
+# The Debian package, built by dpkg-buildpackage from a copy of the source in build-deb/
+# (it writes its results beside the source folder, so they land in build-deb/ too).
+DEB_VERSION = $(shell sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p' debian/changelog)
+deb:
+	@scripts/setup deb
+	@rm -rf build-deb && mkdir -p build-deb/kavor-$(DEB_VERSION)
+	@{ git ls-files -z --cached --others --exclude-standard 2>/dev/null || \
+	   find . -path ./.git -prune -o -path './build*' -prune -o -path '*/node_modules' -prune \
+	     -o -type f -print0; } | \
+	 tar --null --files-from=- --ignore-failed-read -cf - | tar -xf - -C build-deb/kavor-$(DEB_VERSION)
+	@cd build-deb/kavor-$(DEB_VERSION) && dpkg-buildpackage -us -uc -b >../build.log 2>&1 || \
+	 { tail -40 ../build.log; exit 1; }
+	@ls build-deb/*.deb
+
+# The built package: its files, its fields, the program it holds, its manual pages, lintian.
+test-package: deb
+	@tests/package_test.sh build-deb
 
 bench: setup build
 	@build/kavor_bench build/kavor build/kavor_bench_minimal_curses build/kavor_bench_echo $(RUNS)
@@ -47,7 +79,7 @@ bench-web: web
 screenshots: setup build
 	@build/kavor_screenshots docs
 
-fuzz: setup
+fuzz:
 	@scripts/fuzz
 
 # Every C++ file in the layout of .clang-format.
@@ -60,5 +92,15 @@ format:
 check-format:
 	@$(SOURCES) | xargs clang-format --dry-run --Werror
 
+# Installs the game from source: `make install` (into /usr/local), or with PREFIX=/usr,
+# and DESTDIR=/some/where to stage it.
+PREFIX ?= /usr/local
+install:
+	@scripts/setup run
+	@if [ -f build/CMakeCache.txt ]; then cmake --preset default >/dev/null; \
+	 else cmake --preset default -DKAVOR_TESTS=OFF >/dev/null; fi
+	@cmake --build --preset default --target kavor
+	@DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
 clean:
-	rm -rf build build-sanitize build-fuzz build-web
+	rm -rf build build-sanitize build-fuzz build-web build-deb
