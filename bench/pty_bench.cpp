@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -266,6 +267,126 @@ double residentWithPlainAlsa(const char* kavorPath) {
   return mib;
 }
 
+// ---- Wake-ups: how often the program is scheduled while it waits ----
+
+// Context switches, voluntary and involuntary, of all the process's threads so far.
+long contextSwitches(pid_t pid) {
+  long total = 0;
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream in(task.path() / "status");
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+          line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+        total += std::atol(line.c_str() + line.find(':') + 1);
+      }
+    }
+  }
+  return total;
+}
+
+// Wake-ups per second while the program is left alone for `seconds`. The output is read
+// only afterwards: a reader woken by each write would preempt the program and add
+// involuntary switches that are the reader's, not the program's.
+double wakeUpsPerSecond(PtyProgram& program, double seconds) {
+  const long before = contextSwitches(program.pid());
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const double perSecond = (contextSwitches(program.pid()) - before) / secondsSince(start);
+  program.drain(0.05);
+  return perSecond;
+}
+
+struct WakeUpLine {
+  const char* key;
+  const char* what;
+  const char* ideal;
+  const char* target;
+};
+
+// One run through every waiting state, each left alone for `window` seconds; the closing
+// prompt only with `wholeGame` (a game of 50 quick wrong answers, about 2.5 minutes).
+Figures measureWakeUps(const char* kavorPath, double window, bool wholeGame) {
+  Figures f;
+  PtyProgram kavor(kavorPath);
+  kavor.waitFor("toets", 5);
+  kavor.drain(0.3);
+  f["wake-title"] = wakeUpsPerSecond(kavor, window);
+  kavor.send(" ");
+  kavor.waitFor("HOOFDMENU", 2);
+  kavor.drain(0.3);
+  f["wake-menu"] = wakeUpsPerSecond(kavor, window);
+  kavor.send("2");
+  kavor.waitFor("ESCAPE", 2);
+  kavor.drain(0.3);
+  f["wake-instructions"] = wakeUpsPerSecond(kavor, window);
+  kavor.send("\x1b");
+  kavor.waitFor("HOOFDMENU", 2);
+  kavor.send("1");
+  kavor.waitFor("Tijd", 2);
+  kavor.drain(0.3);
+  f["wake-field"] = wakeUpsPerSecond(kavor, window);
+
+  // The pause (3.02 s): from just after the verdict until just after the next word is
+  // drawn, so its last wake-up is in, and the new field's first (0.5 s on) is not.
+  kavor.send("\r");
+  kavor.waitFor("FOUT", 2);
+  kavor.drain(0.05);
+  f["wake-pause"] = wakeUpsPerSecond(kavor, 3.2);
+
+  if (wholeGame) {
+    for (int word = 1; word < 50; ++word) {
+      kavor.drain(0.1);
+      kavor.send("\r");
+      kavor.waitFor("FOUT", 5);
+      if (word < 49) kavor.drain(3.1);
+    }
+    if (kavor.waitFor("ESCAPE", 10)) {
+      kavor.drain(0.3);
+      f["wake-prompt"] = wakeUpsPerSecond(kavor, window);
+    }
+  }
+  kavor.send("\x1b");
+  kavor.drain(0.3);
+  kavor.send("9");
+  kavor.drain(0.3);
+  return f;
+}
+
+void printWakeUps(const char* kavorPath, int runs, bool wholeGame) {
+  const double window = 10;
+  std::vector<Figures> results;
+  for (int run = 0; run < runs; ++run) {
+    results.push_back(measureWakeUps(kavorPath, window, wholeGame && run == 0));
+  }
+  const WakeUpLine lines[] = {
+      {"wake-title", "wake-ups: title screen", "0", "<= 0.1"},
+      {"wake-menu", "wake-ups: main menu", "0", "<= 0.1"},
+      {"wake-instructions", "wake-ups: instructions", "0", "<= 0.1"},
+      {"wake-field", "wake-ups: running answer field", "1", "<= 1.2"},
+      {"wake-pause", "wake-ups: pause after a word (3.2 s)", "0.31", "<= 0.5"},
+      {"wake-prompt", "wake-ups: closing prompt", "0", "<= 0.1"},
+  };
+  std::printf(
+      "\nWake-ups per second, all threads' context switches from /proc/PID/task/*/status, "
+      "%.0f s windows (the pause: 3.2 s from the verdict); median [min .. max]\n\n",
+      window);
+  std::printf("%-40s %-4s %28s %10s  %s\n", "measure", "unit", "KAVOR", "ideal", "limit");
+  for (const WakeUpLine& line : lines) {
+    std::vector<double> values;
+    for (const Figures& f : results) {
+      if (f.count(line.key)) values.push_back(f.at(line.key));
+    }
+    if (values.empty()) continue;
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%.3f [%.3f .. %.3f]", median(values),
+                  *std::min_element(values.begin(), values.end()),
+                  *std::max_element(values.begin(), values.end()));
+    std::printf("%-40s %-4s %28s %10s  %s\n", line.what, "/s", figure, line.ideal, line.target);
+  }
+}
+
 struct Line {
   const char* key;
   const char* what;
@@ -327,5 +448,6 @@ int main(int argc, char** argv) {
     std::printf("%-40s %-4s %28.3f %10s  %s\n", "CPU while waiting: closing prompt", "%",
                 closingPromptShare(argv[1]), "", "< 0.5");
   }
+  printWakeUps(argv[1], std::min(runs, 3), wholeGame);
   return 0;
 }
