@@ -74,6 +74,7 @@ bench: setup build
 # The web edition's figures, in headless Chromium.
 bench-web: web
 	@node bench/web_bench.mjs build-web/index.html $(RUNS)
+	@node bench/web_timers.mjs build-web/index.html $(RUNS)
 
 # Pictures of every screen, drawn by the real procedures into docs/.
 screenshots: setup build

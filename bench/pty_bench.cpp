@@ -664,6 +664,139 @@ void printSoundFigures(const std::vector<Figures>& results, bool withServer) {
               figure("later-sample").c_str(), "", "<= 10");
 }
 
+// ---- Wake-ups: how often the program is scheduled while it waits ----
+
+// Context switches of all the process's threads so far: going to sleep (voluntary), and
+// being preempted while running (involuntary).
+struct Switches {
+  long voluntary = 0, involuntary = 0;
+};
+
+Switches contextSwitches(pid_t pid) {
+  Switches total;
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream in(task.path() / "status");
+    for (std::string line; std::getline(in, line);) {
+      const long count = std::atol(line.c_str() + line.find(':') + 1);
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total.voluntary += count;
+      if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) total.involuntary += count;
+    }
+  }
+  return total;
+}
+
+// Context switches per second while the program is left alone for `seconds`, as
+// f[key] (all) and f[key + "-preempted"] (the involuntary ones). The output is read only
+// afterwards: a reader woken by each write would add switches of its own making.
+void wakeUpsPerSecond(PtyProgram& program, double seconds, Figures& f, const std::string& key) {
+  const Switches before = contextSwitches(program.pid());
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const Switches after = contextSwitches(program.pid());
+  const double elapsed = secondsSince(start);
+  const long involuntary = after.involuntary - before.involuntary;
+  f[key] = (after.voluntary - before.voluntary + involuntary) / elapsed;
+  f[key + "-preempted"] = involuntary / elapsed;
+  program.drain(0.05);
+}
+
+struct WakeUpLine {
+  const char* key;
+  const char* what;
+  const char* ideal;
+  const char* target;
+};
+
+// One run through every waiting state, each left alone for `window` seconds; the closing
+// prompt only with `wholeGame` (a game of 50 quick wrong answers, about 2.5 minutes).
+Figures measureWakeUps(const char* kavorPath, double window, bool wholeGame) {
+  Figures f;
+  PtyProgram kavor(kavorPath);
+  kavor.waitFor("toets", 5);
+  kavor.drain(0.3);
+  wakeUpsPerSecond(kavor, window, f, "wake-title");
+  kavor.send(" ");
+  kavor.waitFor("HOOFDMENU", 2);
+  kavor.drain(0.3);
+  wakeUpsPerSecond(kavor, window, f, "wake-menu");
+  kavor.send("2");
+  kavor.waitFor("ESCAPE", 2);
+  kavor.drain(0.3);
+  wakeUpsPerSecond(kavor, window, f, "wake-instructions");
+  kavor.send("\x1b");
+  kavor.waitFor("HOOFDMENU", 2);
+  kavor.send("1");
+  kavor.waitFor("Tijd", 2);
+  kavor.drain(0.3);
+  wakeUpsPerSecond(kavor, window, f, "wake-field");
+
+  // The pause (3.02 s): from just after the verdict until just after the next word is
+  // drawn, so its last wake-up is in, and the new field's first (0.5 s on) is not.
+  kavor.send("\r");
+  kavor.waitFor("FOUT", 2);
+  kavor.drain(0.05);
+  wakeUpsPerSecond(kavor, 3.2, f, "wake-pause");
+
+  if (wholeGame) {
+    for (int word = 1; word < 50; ++word) {
+      kavor.drain(0.1);
+      kavor.send("\r");
+      kavor.waitFor("FOUT", 5);
+      if (word < 49) kavor.drain(3.1);
+    }
+    if (kavor.waitFor("ESCAPE", 10)) {
+      kavor.drain(0.3);
+      wakeUpsPerSecond(kavor, window, f, "wake-prompt");
+    }
+  }
+  kavor.send("\x1b");
+  kavor.drain(0.3);
+  kavor.send("9");
+  kavor.drain(0.3);
+  return f;
+}
+
+void printWakeUps(const char* kavorPath, int runs, bool wholeGame) {
+  const double window = 10;
+  std::vector<Figures> results;
+  for (int run = 0; run < runs; ++run) {
+    results.push_back(measureWakeUps(kavorPath, window, wholeGame && run == 0));
+  }
+  const WakeUpLine lines[] = {
+      {"wake-title", "wake-ups: title screen", "0", "<= 0.1"},
+      {"wake-menu", "wake-ups: main menu", "0", "<= 0.1"},
+      {"wake-instructions", "wake-ups: instructions", "0", "<= 0.1"},
+      {"wake-field", "wake-ups: running answer field", "1", "<= 1.2"},
+      {"wake-pause", "wake-ups: pause after a word (3.2 s)", "0.31", "<= 0.5"},
+      {"wake-prompt", "wake-ups: closing prompt", "0", "<= 0.1"},
+  };
+  std::printf(
+      "\nWake-ups per second: all threads' context switches (voluntary + involuntary) from "
+      "/proc/PID/task/*/status over %.0f s\n(the pause: 3.2 s from the verdict); median [min "
+      ".. max]; 'preempted': the involuntary ones among them (the kernel's pty worker\n"
+      "taking the CPU as the program writes)\n\n",
+      window);
+  std::printf("%-40s %-4s %28s %10s %10s  %s\n", "measure", "unit", "KAVOR", "preempted", "ideal",
+              "limit");
+  for (const WakeUpLine& line : lines) {
+    std::vector<double> values, preempted;
+    for (const Figures& f : results) {
+      if (!f.count(line.key)) continue;
+      values.push_back(f.at(line.key));
+      preempted.push_back(f.at(std::string(line.key) + "-preempted"));
+    }
+    if (values.empty()) continue;
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%.3f [%.3f .. %.3f]", median(values),
+                  *std::min_element(values.begin(), values.end()),
+                  *std::max_element(values.begin(), values.end()));
+    std::printf("%-40s %-4s %28s %10.3f %10s  %s\n", line.what, "/s", figure, median(preempted),
+                line.ideal, line.target);
+  }
+}
+
 struct Line {
   const char* key;
   const char* what;
@@ -737,5 +870,6 @@ int main(int argc, char** argv) {
     sound.push_back(f);
   }
   printSoundFigures(sound, server.running());
+  printWakeUps(argv[1], std::min(runs, 3), wholeGame);
   return 0;
 }

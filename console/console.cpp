@@ -21,46 +21,86 @@ double quantiseToTick(double seconds) {
   return std::floor(seconds * TicksPerSecond) / TicksPerSecond;
 }
 
+double tickStart(double tick) {
+  return tick / TicksPerSecond + 1e-7;
+}
+
 Console::Console(Machine& machine) : machine_(machine) {}
 
+Screen& Console::output() {
+  noteOperation();
+  return screen_;
+}
+
 void Console::setTextMode80x25() {
+  noteOperation();
   machine_.start();
   machine_.present(screen_);
 }
 
 std::string Console::readKey() {
+  // Two empty reads in a row: nothing the caller did between them can change on its own.
+  return takeKey(waitingForKeyOnly_ ? WaitForKey : nextTickBoundary());
+}
+
+std::string Console::readKeyUntil(double wakeAt) {
+  noteOperation();
+  // The first tick whose clock reading (as secondsSinceMidnight() quantises it) is at or
+  // past `wakeAt`.
+  double tick = std::ceil(wakeAt * TicksPerSecond);
+  while ((tick - 1) / TicksPerSecond >= wakeAt) --tick;
+  while (tick / TicksPerSecond < wakeAt) ++tick;
+  const std::string key = takeKey(std::max(nextTickBoundary(), tickStart(tick)));
+  noteOperation();
+  return key;
+}
+
+std::string Console::takeKey(double deadline) {
   machine_.readInput(keys_);
   ringDueBells();
   if (keys_.empty()) {
-    idle(nextTickBoundary());
+    idle(deadline);
+    waitingForKeyOnly_ = true;
     return "";
   }
+  noteOperation();
   std::string key = std::move(keys_.front());
   keys_.pop_front();
   return key;
 }
 
 bool Console::keyWaiting() {
+  noteOperation();
   machine_.readInput(keys_);
   ringDueBells();
   return !keys_.empty();
 }
 
 void Console::sound(double frequency, double ticks, bool bellWhenSilent) {
+  noteOperation();
   ToneQueue& tones = machine_.tones();
   while (tones.pending(machine_.now()) >= ToneQueue::Capacity) {
     idle(std::min(nextTickBoundary(), tones.nextChange(machine_.now())));
   }
   tones.push(Tone{frequency, ticks, bellWhenSilent}, machine_.now());
+  if (bellWhenSilent) {
+    bellQueued_ = true;
+    tonesAfterBell_ = 0;
+  } else if (bellQueued_) {
+    ++tonesAfterBell_;
+  }
   ringDueBells();
 }
 
 void Console::delaySeconds(double seconds) {
+  noteOperation();
   const double changesWanted = seconds * TicksPerSecond;
   double tick = std::floor(machine_.now() * TicksPerSecond);
+  // Tick changes add up to the distance travelled, so the delay ends in this tick.
+  const double lastTick = tick + std::ceil(changesWanted);
   double changes = 0;
   while (changes < changesWanted) {
-    idle(nextTickBoundary());
+    idle(std::max(nextTickBoundary(), tickStart(lastTick)));
     const double now = std::floor(machine_.now() * TicksPerSecond);
     changes += now - tick;
     tick = now;
@@ -68,21 +108,25 @@ void Console::delaySeconds(double seconds) {
 }
 
 double Console::secondsSinceMidnight() {
+  noteOperation();
   return quantiseToTick(machine_.now());
 }
 
 void Console::randomize(double seed) {
+  noteOperation();
   const auto bits = std::bit_cast<std::uint64_t>(seed);
   std::seed_seq sequence{static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32)};
   random_.seed(sequence);
 }
 
 double Console::random() {
+  noteOperation();
   // 53 random bits scaled by 2^-53: never 1.0, unlike generate_canonical on some libraries.
   return static_cast<double>(random_() >> 11) * 0x1.0p-53;
 }
 
 void Console::endProgram() {
+  noteOperation();
   ToneQueue& tones = machine_.tones();
   while (tones.pending(machine_.now()) > 0) {
     idle(std::min(nextTickBoundary(), tones.nextChange(machine_.now())));
@@ -92,7 +136,7 @@ void Console::endProgram() {
 
 void Console::idle(double deadline) {
   machine_.present(screen_);
-  machine_.waitForInput(deadline);
+  machine_.waitForInput(std::min(deadline, nextBellCheck()));
   machine_.readInput(keys_);
   ringDueBells();
 }
@@ -101,6 +145,19 @@ void Console::ringDueBells() {
   for (int bells = machine_.tones().takeBells(machine_.now()); bells > 0; --bells) {
     machine_.ringBell();
   }
+}
+
+double Console::nextBellCheck() {
+  if (!bellQueued_) return WaitForKey;
+  ToneQueue& tones = machine_.tones();
+  const double now = machine_.now();
+  if (tones.pending(now) <= tonesAfterBell_) {
+    bellQueued_ = false;
+    return WaitForKey;
+  }
+  // Tones play back to back, so every bell tone begins as a pending tone ends: waking at
+  // each end rings it on time, whichever queue keeps the timing.
+  return tones.nextChange(now);
 }
 
 double Console::nextTickBoundary() {
@@ -123,25 +180,28 @@ void setTextMode80x25() {
   current().setTextMode80x25();
 }
 void setColor(int fg, int bg) {
-  current().screen().setColor(fg, bg);
+  current().output().setColor(fg, bg);
 }
 void clearScreen() {
-  current().screen().clear();
+  current().output().clear();
 }
 void locate(int row, int column, bool cursorVisible) {
-  current().screen().locate(row, column, cursorVisible);
+  current().output().locate(row, column, cursorVisible);
 }
 void print(std::string_view text) {
-  current().screen().print(text);
+  current().output().print(text);
 }
 void newLine() {
-  current().screen().newLine();
+  current().output().newLine();
 }
 void printNumber3(double value) {
-  current().screen().print(formatNumber3(value));
+  current().output().print(formatNumber3(value));
 }
 std::string readKey() {
   return current().readKey();
+}
+std::string readKeyUntil(double wakeAt) {
+  return current().readKeyUntil(wakeAt);
 }
 bool keyWaiting() {
   return current().keyWaiting();

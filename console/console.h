@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -45,7 +46,11 @@ class Machine {
   // Appends the keys that have arrived. Never sleeps.
   virtual void readInput(std::deque<std::string>& keys) = 0;
   // Sleeps until `deadline` (same scale as now()) or until input arrives, whichever is
-  // first. This is the only place where the program sleeps.
+  // first. This is the only place where the program sleeps. A deadline of infinity
+  // (WaitForKey) sets no timer: the sleep lasts until a key, or until something outside
+  // the program needs acting on (a resize to repaint, a stop, a request to end). It may
+  // return earlier for reasons of its own; the console then looks again and waits anew,
+  // so a machine never needs to wake on a schedule of its own.
   virtual void waitForInput(double deadline) = 0;
   // Shows the buffer: what changed since the last call, and the cursor. Never sleeps
   // longer than the display takes to accept the bytes.
@@ -61,14 +66,32 @@ class Machine {
   virtual void finish() = 0;
 };
 
+// The deadline of a wait that only a key (or the world outside the program) may end.
+inline constexpr double WaitForKey = std::numeric_limits<double>::infinity();
+
+// The console sleeps only as long as nothing but a key can change what the program does:
+// - readKey() with no key waiting sleeps to the next clock tick, since the caller may read
+//   the clock next. But an empty readKey() that directly follows an empty readKey(), with
+//   no other operation between them (no clock read, no output, no tone, no random number,
+//   no keyWaiting()), comes from a loop that can only be waiting for a key: it sleeps until
+//   one arrives.
+// - readKeyUntil() sleeps until a key or the clock time its caller names;
+//   delaySeconds() sleeps once, to the tick at which it ends.
+// - Whatever the call, a wait also ends when the tone queue next changes while a bell tone
+//   is queued and not yet over, so each bell rings as its tone begins.
 class Console {
  public:
   explicit Console(Machine& machine);
 
+  // The buffer, for reading it (tests). Writing goes through output().
   Screen& screen() { return screen_; }
+  // The buffer, for the operations that write into it: writing is an operation between
+  // two reads of the keyboard.
+  Screen& output();
 
   void setTextMode80x25();
   std::string readKey();
+  std::string readKeyUntil(double wakeAt);
   bool keyWaiting();
   void sound(double frequency, double ticks, bool bellWhenSilent);
   void delaySeconds(double seconds);
@@ -78,15 +101,29 @@ class Console {
   void endProgram();
 
  private:
-  // Presents the screen, then sleeps until `deadline` or the next key.
+  // Presents the screen, then sleeps until `deadline` or the next key (or until a bell
+  // tone's turn may come, when that is earlier).
   void idle(double deadline);
+  std::string takeKey(double deadline);
   void ringDueBells();
   double nextTickBoundary();
+  // When the tone queue must next be looked at for a bell: infinity unless a bell tone is
+  // queued and not over.
+  double nextBellCheck();
+  // Any operation but an empty readKey(): what the caller does next may depend on it.
+  void noteOperation() { waitingForKeyOnly_ = false; }
 
   Machine& machine_;
   Screen screen_;
   std::deque<std::string> keys_;
   std::mt19937_64 random_;
+  // The last operation was an empty readKey().
+  bool waitingForKeyOnly_ = false;
+  // A bell tone is queued and not over: it is the last bell tone pushed, and
+  // `tonesAfterBell_` tones have been pushed behind it, so it is over once no more than
+  // that many are pending.
+  bool bellQueued_ = false;
+  int tonesAfterBell_ = 0;
 };
 
 // Makes `console` the one the operations below act on, for the lifetime of the guard.
@@ -103,6 +140,10 @@ class UseConsole {
 
 // The clock quantised to whole ticks of 1/18.2065 s.
 double quantiseToTick(double seconds);
+// The time at which a wait must end for the clock read after it to be in tick `tick`
+// (counted from 0 s): a hair past the tick's start, so that the multiplication cannot
+// round it down into the tick before.
+double tickStart(double tick);
 
 // ---- The operations the program uses. Rows 1-25, columns 1-80, row first. ----
 
@@ -118,10 +159,15 @@ void print(std::string_view text);
 void newLine();
 // The value rounded to an integer, halves upward, right-aligned in three columns.
 void printNumber3(double value);
-// Never blocks for long: "" when no key waits (after sleeping at most until the next clock
-// tick, or less if a key arrives meanwhile), else one key: one character for an ordinary
-// key, character 0 and the scan code for an extended key.
+// One key: one character for an ordinary key, character 0 and the scan code for an
+// extended key. "" when no key waits, after sleeping until the next clock tick or a key,
+// whichever is first; when this call follows an empty readKey() with no other operation
+// between them, until a key (the caller's loop can change nothing else).
 std::string readKey();
+// As readKey(), but with no key waiting it sleeps until a key or until
+// secondsSinceMidnight() reaches `wakeAt`, so a loop that knows when its display next
+// changes need not wake on every tick. At least to the next tick.
+std::string readKeyUntil(double wakeAt);
 // True when a key waits; consumes nothing and never sleeps.
 bool keyWaiting();
 // Queues a tone of `frequency` Hz for `ticks` clock ticks and returns at once; waits only

@@ -1,6 +1,7 @@
 #include "console/virtual_machine.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace console {
 
@@ -26,10 +27,15 @@ void VirtualMachine::readInput(std::deque<std::string>& keys) {
 }
 
 void VirtualMachine::waitForInput(double deadline) {
+  if (recording_) deadlines_.push_back(deadline);
   if (hook_) hook_();
   if (!script_.empty() && script_.front().at <= clock_) return;
   double until = deadline;
-  if (!script_.empty()) until = std::min(until, script_.front().at);
+  if (!script_.empty()) {
+    until = std::min(until, script_.front().at);
+  } else if (deadline == WaitForKey) {
+    until = tickStart(std::floor(clock_ * TicksPerSecond) + 1);
+  }
   if (until > limit_) throw VirtualTimeLimit("the program waited past the test's time limit");
   clock_ = std::max(clock_, until);
 }

@@ -1,5 +1,10 @@
 // A machine for tests: a scripted keyboard, a clock that moves only while the program
 // waits, and a log of every tone, so whole games run in milliseconds.
+//
+// A wait ends at its deadline or when the next scripted key arrives. A wait for a key
+// alone (WaitForKey) with no key on its way moves the clock on by one tick and returns,
+// as a machine woken for reasons of its own may: the test's hook gets its next turn, and a
+// program that waits for ever reaches the time limit.
 #pragma once
 
 #include <functional>
@@ -37,6 +42,12 @@ class VirtualMachine : public Machine {
   void onWait(std::function<void()> hook) { hook_ = std::move(hook); }
   // The program may not wait beyond this clock time; past it, waiting throws.
   void setTimeLimit(double seconds) { limit_ = seconds; }
+  // From now on, notes the deadline of every wait (WaitForKey for a wait for a key alone).
+  void recordWaits() {
+    recording_ = true;
+    deadlines_.clear();
+  }
+  const std::vector<double>& waitDeadlines() const { return deadlines_; }
 
   double clock() const { return clock_; }
   const std::vector<ScheduledTone>& toneLog() const { return toneLog_; }
@@ -62,6 +73,8 @@ class VirtualMachine : public Machine {
   double limit_;
   std::vector<ScriptedKey> script_;  // Invariant: sorted by arrival time.
   std::function<void()> hook_;
+  bool recording_ = false;
+  std::vector<double> deadlines_;
   std::vector<ScheduledTone> toneLog_;
   SilentToneQueue tones_{&toneLog_};
   int bells_ = 0;

@@ -106,7 +106,8 @@ void EditField(int FieldRow, int FieldColumn, int FieldLength, std::string& Fiel
       if (SecondsLeft <= 0) {
         KeyCode = Enter;
       } else {
-        KeyCode = KeyCodeOf(console::readKey());
+        // Until a key, nothing changes before the shown second does, half a second on.
+        KeyCode = KeyCodeOf(console::readKeyUntil(StartTime + LastElapsed + 0.5));
       }
     } while (KeyCode == 0);
 

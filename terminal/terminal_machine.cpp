@@ -29,19 +29,35 @@ namespace console {
 
 namespace {
 
-// Signal handlers only record; the console acts at its next wait.
+// Signal handlers only record, and wake the wait; the console acts at its next wait.
 volatile sig_atomic_t pendingSignal = 0;
 volatile sig_atomic_t pendingResize = 0;
 volatile sig_atomic_t pendingSuspend = 0;
 
+// The write end of the machine's wake-up pipe, or -1. A byte in the pipe ends the wait
+// whichever thread the signal was delivered to, and also when it came just before the
+// wait began.
+volatile sig_atomic_t wakeUpPipe = -1;
+
+void wakeTheWait() {
+  const int saved = errno;
+  if (wakeUpPipe >= 0) {
+    [[maybe_unused]] ssize_t ignored = ::write(wakeUpPipe, "", 1);
+  }
+  errno = saved;
+}
+
 extern "C" void recordSignal(int signal) {
   pendingSignal = signal;
+  wakeTheWait();
 }
 extern "C" void recordResize(int) {
   pendingResize = 1;
+  wakeTheWait();
 }
 extern "C" void recordSuspend(int) {
   pendingSuspend = 1;
+  wakeTheWait();
 }
 
 // What a crash needs to give the terminal back, prepared while the program is well:
@@ -133,6 +149,11 @@ TerminalMachine::TerminalMachine(ToneQueue& tones)
 
 TerminalMachine::~TerminalMachine() {
   finish();
+  if (wakeRead_ >= 0) {
+    wakeUpPipe = -1;
+    ::close(wakeRead_);
+    ::close(wakeWrite_);
+  }
 }
 
 double TerminalMachine::now() {
@@ -176,6 +197,15 @@ void TerminalMachine::start() {
   height_ = originalRows_;
   width_ = originalColumns_;
 
+  if (wakeRead_ < 0) {
+    int ends[2];
+    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) {
+      throw ConsoleError(std::string("cannot create a pipe: ") + std::strerror(errno));
+    }
+    wakeRead_ = ends[0];
+    wakeWrite_ = ends[1];
+    wakeUpPipe = wakeWrite_;
+  }
   struct sigaction action {};
   action.sa_handler = recordSignal;
   sigemptyset(&action.sa_mask);
@@ -357,16 +387,27 @@ void TerminalMachine::readInput(std::deque<std::string>& keys) {
 void TerminalMachine::waitForInput(double deadline) {
   actOnSignals();
   if (decoder_.hasPartial()) deadline = std::min(deadline, lastInputAt_ + escapeDelay_);
-  const double seconds = deadline - now();
-  if (seconds <= 0) return;
   timespec timeout{};
-  timeout.tv_sec = static_cast<time_t>(seconds);
-  timeout.tv_nsec = static_cast<long>((seconds - std::floor(seconds)) * 1e9);
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  const int ready = ppoll(&input, 1, &timeout, nullptr);
-  if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+  const timespec* limit = nullptr;  // none: until a key or a signal
+  if (std::isfinite(deadline)) {
+    const double seconds = deadline - now();
+    if (seconds <= 0) return;
+    // Rounded up, so that the clock read after the wait is past the deadline.
+    const double nanoseconds = std::ceil((seconds - std::floor(seconds)) * 1e9);
+    timeout.tv_sec = static_cast<time_t>(seconds);
+    timeout.tv_nsec = static_cast<long>(std::min(nanoseconds, 999999999.0));
+    limit = &timeout;
+  }
+  pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+  const int ready = ppoll(watched, wakeRead_ >= 0 ? 2 : 1, limit, nullptr);
+  if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     // The terminal has gone away: end as on a hang-up.
     pendingSignal = SIGHUP;
+  }
+  if (ready > 0 && watched[1].revents != 0) {
+    char drained[64];
+    while (::read(wakeRead_, drained, sizeof drained) > 0) {
+    }
   }
   actOnSignals();
 }

@@ -1,6 +1,7 @@
 // The machine of a real run: the terminal through terminfo, the steady clock, and poll().
-// Signals are only recorded by their handlers; the machine acts on them in readInput(),
-// waitForInput() and present(), as the Machine contract in console/console.h says.
+// Signals are only recorded by their handlers, which also end a wait through a pipe; the
+// machine acts on them in readInput(), waitForInput() and present(), as the Machine
+// contract in console/console.h says. An endless wait sets no timer at all.
 #pragma once
 
 #include <termios.h>
@@ -58,6 +59,8 @@ class TerminalMachine : public Machine {
   int height_ = 0, width_ = 0;
   bool askedForSize_ = false;
   int savedStderr_ = -1;
+  // The pipe by which a signal handler ends a wait (see waitForInput).
+  int wakeRead_ = -1, wakeWrite_ = -1;
 
   std::unique_ptr<ScreenPresenter> presenter_;
   std::uint64_t shownVersion_ = ~std::uint64_t{0};

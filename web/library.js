@@ -8,7 +8,8 @@ mergeInto(LibraryManager.library, {
     Module.page.present(HEAPU8.subarray(cells, cells + 4000), cursorRow, cursorColumn,
                         cursorVisible !== 0);
   },
-  // The program's one wait: it sleeps until the timeout or the next key.
+  // The program's one wait: it sleeps until the timeout or the next key; a timeout of
+  // Infinity is passed on as it is, a wait for a key alone.
   kavor_wait__deps: ['$Asyncify'],
   kavor_wait: function (milliseconds) {
     return Asyncify.handleSleep(function (wakeUp) {

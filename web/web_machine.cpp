@@ -161,6 +161,8 @@ void WebMachine::readInput(std::deque<std::string>& keys) {
 }
 
 void WebMachine::waitForInput(double deadline) {
+  // A wait for a key alone (WaitForKey) stays infinite: the page then sets no timer. The
+  // page rounds the rest up to whole milliseconds.
   const double milliseconds = (deadline - now()) * 1000;
   if (milliseconds > 0) kavor_wait(milliseconds);
 }
