@@ -323,7 +323,10 @@ TEST(KeyDecoderSplitInput, EverySplitPointGivesTheSameKeys) {
     for (std::size_t split = 1; split < c.input.size(); ++split) {
       KeyDecoder decoder;
       decoder.feed(c.input.substr(0, split));
-      EXPECT_TRUE(decoder.hasPartial()) << escaped(c.input) << " split at " << split;
+      // An unfinished UTF-8 character waits with no deadline: it is not a partial that
+      // the Esc delay settles.
+      const bool inCharacter = static_cast<unsigned char>(c.input[split - 1]) >= 0x80;
+      EXPECT_EQ(decoder.hasPartial(), !inCharacter) << escaped(c.input) << " split at " << split;
       EXPECT_EQ(show(decoder.take(false)), show({})) << escaped(c.input) << " split at " << split;
       decoder.feed(c.input.substr(split));
       EXPECT_EQ(show(decoder.take(false)), show(c.expected))
