@@ -142,7 +142,6 @@ void TerminalMachine::start() {
     writeToTerminal("\x1b[8;" + std::to_string(Rows) + ";" + std::to_string(Columns) + "t");
     askedForSize_ = true;
   }
-  armEmergencyReset();
   enterProgramMode();
 
   // Sound libraries report on stderr while they probe devices; on the terminal that would
@@ -199,7 +198,7 @@ void TerminalMachine::enterProgramMode() {
   writeToTerminal(terminal_->takeOver());
   presenter_->invalidate();
   tooSmall_ = false;
-  emergencyArmed = 1;
+  armEmergencyReset();
 }
 
 void TerminalMachine::leaveProgramMode() {

@@ -146,6 +146,22 @@ TEST(EndToEndFaults, WithoutColourTheFieldVerdictAndTimeBoxStandOut) {
   EXPECT_TRUE(std::regex_search(coloured[20], reverse)) << "verdict: " << coloured[20];
 }
 
+// A stack limit far beyond memory makes every new thread fail to start, the sound's too.
+TEST(EndToEndFaults, SoundThatCannotStartLeavesTheProgramRunning) {
+  ProgramRun run("ulimit -s 1000000000;");
+  ASSERT_TRUE(run.session.waitForText(TitlePrompt)) << run.session.screen();
+  run.session.send("Space");
+  ASSERT_TRUE(run.session.waitForText("HOOFDMENU")) << run.session.screen();
+  run.session.send("2", true);
+  ASSERT_TRUE(run.session.waitForText("INSTRUKTIES")) << run.session.screen();
+  run.session.send("x", true);  // refused with a beep, which is now the bell
+  run.session.send("Escape");
+  ASSERT_TRUE(run.session.waitForText("HOOFDMENU")) << run.session.screen();
+  run.session.send("9", true);
+  expectRestored(run.session, 0);
+  EXPECT_EQ(run.session.screen().find("Resource"), std::string::npos) << run.session.screen();
+}
+
 TEST(EndToEndFaults, AnUnknownTerminalTypeIsRefusedBeforeAnythingIsDrawn) {
   ProgramRun run("TERM=no-such-terminal");
   ASSERT_TRUE(run.session.waitForText("EXIT=")) << run.session.screen();
