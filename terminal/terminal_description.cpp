@@ -65,8 +65,11 @@ TerminalCapabilities capabilitiesOfTerminal(TerminalChoices choices) {
   caps.moveTo = [cup](int row, int column) { return withParameters(cup, row, column); };
   const std::string setaf = rawString("setaf"), setab = rawString("setab");
   const int colours = terminfoNumber("colors");
+  // Direct-colour entries take a colour number below 8 as ANSI and above it as RGB: for
+  // them only the eight ANSI colours are colour numbers.
   caps.colours = setaf.empty() || setab.empty() || choices.noColour ? 0
-                 : colours >= 256                                   ? 256
+                 : colours > 256                                    ? 8
+                 : colours == 256                                   ? 256
                  : colours >= 16                                    ? 16
                  : colours >= 8                                     ? 8
                                                                     : 0;
@@ -170,25 +173,35 @@ TerminalDescription TerminalDescription::load(const char* term, int fd, Terminal
   return description;
 }
 
+std::string TerminalDescription::clearInGreyOnBlack() const {
+  // Where the clear fills with the current colours, the cells that the presenter never
+  // writes (the last one, where writing it would scroll) are the program's light grey on
+  // black too.
+  std::string bytes = capabilities_.resetAttributes;
+  if (capabilities_.colours > 0) {
+    bytes += capabilities_.foreground(terminalColourOf(7, capabilities_.colours)) +
+             capabilities_.background(terminalColourOf(0, capabilities_.colours));
+  }
+  return bytes + clear_ + capabilities_.resetAttributes;
+}
+
+std::string TerminalDescription::resetAndClear() const {
+  // Some entries clear with a full reset, which also forgets the line-drawing set.
+  return clearInGreyOnBlack() + enableLineDrawing_;
+}
+
 std::string TerminalDescription::takeOver() const {
   // The enhancement is asked about on the screen the program uses: the main and the
   // alternate screen keep separate keyboard settings.
-  return enterAlternate_ + enableLineDrawing_ + capabilities_.hideCursor +
-         capabilities_.resetAttributes + clear_ + KeyboardEnhancementQuery;
+  return enterAlternate_ + resetAndClear() + capabilities_.hideCursor + KeyboardEnhancementQuery;
 }
 
 std::string TerminalDescription::giveBack(bool keyboardEnhanced) const {
   std::string bytes = keyboardEnhanced ? KeyboardEnhancementPop : "";
   bytes += capabilities_.exitLineDrawing + capabilities_.resetAttributes;
-  if (!hasAlternateScreen()) {
-    // As the program's last screen would show, without that screen ever being presented:
-    // cleared in light grey on black, the cursor at the top left.
-    if (capabilities_.colours > 0) {
-      bytes += capabilities_.foreground(terminalColourOf(7, capabilities_.colours)) +
-               capabilities_.background(terminalColourOf(0, capabilities_.colours));
-    }
-    bytes += clear_ + capabilities_.resetAttributes;
-  }
+  // As the program's last screen would show, without that screen ever being presented:
+  // cleared in light grey on black, the cursor at the top left.
+  if (!hasAlternateScreen()) bytes += clearInGreyOnBlack();
   return bytes + capabilities_.showCursor + exitAlternate_;
 }
 

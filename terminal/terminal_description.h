@@ -35,8 +35,8 @@ class TerminalDescription {
   const TerminalCapabilities& capabilities() const { return capabilities_; }
   const std::vector<KeySequence>& keySequences() const { return keys_; }
 
-  // The alternate screen where there is one, the line-drawing set where it is used, the
-  // cursor hidden, the attributes reset, the screen cleared, and the keyboard asked about.
+  // The alternate screen where there is one, the screen cleared, the line-drawing set
+  // made available where it is used, the cursor hidden, and the keyboard asked about.
   std::string takeOver() const;
   // The attributes reset and the cursor shown; then the user's screen comes back from
   // the alternate screen, or, where there is none, the screen is left cleared in light
@@ -45,14 +45,17 @@ class TerminalDescription {
   std::string giveBack(bool keyboardEnhanced) const;
   bool hasAlternateScreen() const { return !enterAlternate_.empty(); }
 
-  // The attributes reset and the screen cleared, the cursor at the top left.
-  std::string resetAndClear() const { return capabilities_.resetAttributes + clear_; }
+  // The attributes reset and the screen cleared in light grey on black, the cursor at the
+  // top left.
+  std::string resetAndClear() const;
   std::string bellSequence() const { return bell_; }
   // The entry's screen size (0 where it gives none).
   int entryRows() const { return lines_; }
   int entryColumns() const { return columns_; }
 
  private:
+  std::string clearInGreyOnBlack() const;
+
   TerminalCapabilities capabilities_;
   std::vector<KeySequence> keys_;
   std::string enterAlternate_, exitAlternate_, enableLineDrawing_, clear_, bell_;
