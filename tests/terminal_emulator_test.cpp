@@ -15,12 +15,22 @@
 // Left out, because libvterm cannot stand in for them: entries that are not ECMA-48
 // terminals at all (vt52, adm3a, hp, wyse...: other cursor addressing), and interix,
 // whose alternate screen is a private sequence of its own ("\E[s\E[1b").
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vterm.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -562,6 +572,204 @@ TEST(TerminalEmulator, TheEntriesOfNcursesBaseAreAllThere) {
         "tmux-256color", "vt100", "vt220", "ansi", "rxvt-unicode-256color", "cons25", "sun"}) {
     EXPECT_TRUE(installed(name)) << name;
   }
+}
+
+// ---- The real program on a pseudo-terminal of the test's own ----
+
+// The program started on a new pseudo-terminal of `rows` x `columns` (0 x 0: one that nobody
+// sized), with `environment` on top of the test's own. Its output goes to an emulator.
+class ProgramOnPty {
+ public:
+  ProgramOnPty(const std::vector<std::string>& environment, int rows = 25, int columns = 80,
+               bool nonBlocking = false)
+      : emulator(true) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      for (const char* name :
+           {"LINES", "COLUMNS", "SSH_CONNECTION", "SSH_TTY", "NO_COLOR", "ESCDELAY", "LC_ALL"}) {
+        unsetenv(name);
+      }
+      setenv("TERM", "xterm-256color", 1);
+      setenv("LANG", "C.UTF-8", 1);
+      for (const std::string& variable : environment) putenv(strdup(variable.c_str()));
+      // As another program may leave it: the terminal's descriptions non-blocking.
+      if (nonBlocking) fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+      execl(KAVOR_BINARY, KAVOR_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  }
+  ~ProgramOnPty() {
+    if (pid_ > 0 && status_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  ProgramOnPty(const ProgramOnPty&) = delete;
+  ProgramOnPty& operator=(const ProgramOnPty&) = delete;
+
+  // Reads what the program wrote until `ready` holds or `seconds` pass.
+  bool pumpUntil(const std::function<bool()>& ready, double seconds = 10) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+      if (ready()) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
+      pollfd in{master_, POLLIN, 0};
+      if (poll(&in, 1, 20) > 0) {
+        char buffer[4096];
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n > 0) {
+          output.append(buffer, static_cast<std::size_t>(n));
+          emulator.feed(std::string(buffer, static_cast<std::size_t>(n)));
+        } else if (n < 0 && errno == EIO) {
+          // The program has closed the terminal: nothing more will come.
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      }
+    }
+  }
+  bool waitForOutput(const std::string& bytes, double seconds = 10) {
+    return pumpUntil([&] { return output.find(bytes) != std::string::npos; }, seconds);
+  }
+  void type(const std::string& bytes) const {
+    [[maybe_unused]] ssize_t n = write(master_, bytes.data(), bytes.size());
+  }
+  void resize(int rows, int columns) const {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+  pid_t pid() const { return pid_; }
+  // The exit status (128 + the signal for a signal's end), or -1 when it did not end.
+  int exitStatus(double seconds = 10) {
+    pumpUntil(
+        [&] {
+          int status = 0;
+          if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+          status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+          return true;
+        },
+        seconds);
+    pumpUntil([] { return false; }, 0.1);  // what is still in the terminal
+    return status_;
+  }
+  std::string output;
+  Emulator emulator;
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+const std::string TitlePrompt = "Druk op een willekeurige toets";
+
+TEST(TerminalOnPty, ATerminalThatReportsNoSizeIsTakenAtItsEntrysOrTheEnvironmentsWord) {
+  struct Case {
+    std::vector<std::string> environment;
+    const char* shows;
+  } const cases[] = {
+      {{"LINES=25", "COLUMNS=80"}, TitlePrompt.c_str()},
+      {{"TERM=cons25"}, TitlePrompt.c_str()},  // lines#25
+      // xterm's entry says 24 lines (and ncurses says so for an entry without a size):
+      // too few, and said so.
+      {{}, "te klein"},
+      {{"TERM=linux"}, "te klein"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment.empty() ? "xterm-256color" : c.environment[0]);
+    ProgramOnPty program(c.environment, 0, 0);
+    EXPECT_TRUE(program.waitForOutput(c.shows)) << program.emulator.rowText(12);
+    program.type("\x1b[27u 9");  // past the title and out, whichever the screen is
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.exitStatus(), 128 + SIGTERM);
+    for (const char* request : {"\x1b[8;25;80t", "\x1b[8;0;0t"}) {
+      EXPECT_EQ(program.output.find(request), std::string::npos)
+          << "a size request for a terminal whose size is unknown";
+    }
+  }
+}
+
+TEST(TerminalOnPty, NothingIsLostOnANonBlockingTerminalWhoseReaderStalls) {
+  ProgramOnPty program({}, 25, 80, true);
+  ASSERT_TRUE(program.waitForOutput(TitlePrompt)) << program.emulator.rowText(16);
+  // Nobody reads while every resize redraws the whole screen, far more than the terminal
+  // holds: the program's writes find it full.
+  for (int i = 1; i <= 12; ++i) {
+    program.resize(25 + i % 2, 80);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  program.type(" ");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(program.waitForOutput("HOOFDMENU"));
+  program.pumpUntil([] { return false; }, 0.3);
+  // The checker bands of the menu's frame, each cell of them, as the title left them.
+  for (int row : {2, 3, 4, 21, 22, 23}) {
+    const std::string text = program.emulator.rowText(row - 1);
+    std::size_t shades = 0;
+    for (std::size_t at = text.find("\u2593"); at != std::string::npos;
+         at = text.find("\u2593", at + 1)) {
+      ++shades;
+    }
+    EXPECT_EQ(shades, row == 3 || row == 22 ? 39u : 40u) << "row " << row << ": " << text;
+  }
+  program.type("9");
+  EXPECT_EQ(program.exitStatus(), 0);
+}
+
+// The keyboard enhancement, on a terminal that answers the query as one that has it does.
+TEST(TerminalOnPty, TheKeyboardEnhancementIsPushedAndPoppedOnEveryWayOut) {
+  struct Ending {
+    const char* what;
+    std::function<void(ProgramOnPty&)> end;
+    int status;
+  } const endings[] = {
+      {"the menu's 9", [](ProgramOnPty& p) { p.type("9"); }, 0},
+      {"Ctrl+C as a key", [](ProgramOnPty& p) { p.type("\x1b[99;5u"); }, 128 + SIGINT},
+      {"SIGTERM", [](ProgramOnPty& p) { kill(p.pid(), SIGTERM); }, 128 + SIGTERM},
+      {"a crash", [](ProgramOnPty& p) { kill(p.pid(), SIGSEGV); }, 128 + SIGSEGV},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.what);
+    ProgramOnPty program({});
+    ASSERT_TRUE(program.waitForOutput(console::KeyboardEnhancementQuery));
+    program.type("\x1b[?0u");
+    ASSERT_TRUE(program.waitForOutput(console::KeyboardEnhancementPush));
+    ASSERT_TRUE(program.waitForOutput(TitlePrompt));
+    program.type("\x1b[27u");  // Esc, as the enhanced keyboard sends it: past the title
+    ASSERT_TRUE(program.waitForOutput("HOOFDMENU")) << "the enhanced Esc was not a key";
+    ending.end(program);
+    EXPECT_EQ(program.exitStatus(), ending.status);
+    const std::size_t pop = program.output.find(console::KeyboardEnhancementPop);
+    ASSERT_NE(pop, std::string::npos) << "never popped";
+    EXPECT_LT(pop, program.output.rfind("\x1b[?1049l")) << "popped after leaving the screen";
+  }
+}
+
+// The program here leads a session of its own whose parent is elsewhere: the system
+// discards its stop, so it takes the terminal back at once, as after a resume.
+TEST(TerminalOnPty, SuspendingPopsTheKeyboardEnhancementAndResumingAsksAgain) {
+  ProgramOnPty program({});
+  ASSERT_TRUE(program.waitForOutput(console::KeyboardEnhancementQuery));
+  program.type("\x1b[?0u");
+  ASSERT_TRUE(program.waitForOutput(console::KeyboardEnhancementPush));
+  ASSERT_TRUE(program.waitForOutput(TitlePrompt));
+  const std::size_t before = program.output.size();
+  program.type("\x1b[122;5u");  // Ctrl+Z as a key
+  ASSERT_TRUE(program.waitForOutput(console::KeyboardEnhancementPop)) << "Ctrl+Z did not suspend";
+  const std::size_t pop = program.output.find(console::KeyboardEnhancementPop, before);
+  ASSERT_TRUE(program.pumpUntil([&] {
+    return program.output.find(console::KeyboardEnhancementQuery, pop) != std::string::npos;
+  })) << "the terminal was not taken back";
+  program.type("\x1b[?0u\x1b[27u");
+  ASSERT_TRUE(program.waitForOutput("HOOFDMENU")) << "the keyboard is dead after the resume";
+  program.type("9");
+  EXPECT_EQ(program.exitStatus(), 0);
 }
 
 }  // namespace
