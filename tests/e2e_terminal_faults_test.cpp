@@ -127,8 +127,40 @@ TEST(EndToEndFaults, APlainLocaleShowsReadableFallbacks) {
   EXPECT_NE(run.row(12).find("uit een woord"), std::string::npos) << run.row(12);
 }
 
+void ExpectFieldVerdictAndTimeBoxInReverse(const std::string& environment);
+
 TEST(EndToEndFaults, WithoutColourTheFieldVerdictAndTimeBoxStandOut) {
-  ProgramRun run("TERM=vt100");
+  for (const char* environment : {"TERM=vt100", "NO_COLOR=1"}) {
+    SCOPED_TRACE(environment);
+    ExpectFieldVerdictAndTimeBoxInReverse(environment);
+  }
+}
+
+// Terminals without an alternate screen, in a plain locale: line drawing, no padding shown,
+// and at the end a cleared screen with the shell's output from the top.
+TEST(EndToEndFaults, TerminalsWithoutAnAlternateScreenDrawLinesAndEndCleared) {
+  for (const char* term : {"vt100", "vt220", "linux"}) {
+    SCOPED_TRACE(term);
+    ProgramRun run(std::string("TERM=") + term + " LANG=C LC_ALL=C");
+    ASSERT_TRUE(run.session.waitForText(TitlePrompt)) << run.session.screen();
+    const std::string title = run.session.screen();
+    EXPECT_EQ(title.find("$<"), std::string::npos) << title;
+    // tmux captures line-drawing cells as their letters between SO and SI.
+    EXPECT_NE(run.session.screenWithColours().find("\x0e"), std::string::npos)
+        << "line drawing as letters:\n"
+        << title;
+    run.session.send("Space");
+    ASSERT_TRUE(run.session.waitForText("HOOFDMENU"));
+    run.session.send("9", true);
+    ASSERT_TRUE(run.session.waitForText("EXIT=")) << run.session.screen();
+    EXPECT_EQ(run.row(1), "MODES=same") << run.session.screen();
+    EXPECT_EQ(run.row(2), "EXIT=0");
+    for (int row = 3; row <= 25; ++row) EXPECT_EQ(run.row(row), "") << "row " << row;
+  }
+}
+
+void ExpectFieldVerdictAndTimeBoxInReverse(const std::string& environment) {
+  ProgramRun run(environment);
   ASSERT_TRUE(run.session.waitForText(TitlePrompt)) << run.session.screen();
   run.session.send("Space");
   ASSERT_TRUE(run.session.waitForText("HOOFDMENU"));
