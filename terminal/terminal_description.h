@@ -49,7 +49,8 @@ class TerminalDescription {
   // top left.
   std::string resetAndClear() const;
   std::string bellSequence() const { return bell_; }
-  // The entry's screen size (0 where it gives none).
+  // The screen size that ncurses finds for the entry where the terminal reports none:
+  // LINES and COLUMNS, else the entry's own, else 24x80.
   int entryRows() const { return lines_; }
   int entryColumns() const { return columns_; }
 

@@ -566,6 +566,28 @@ TEST(TerminalEmulator, NoColorGivesTheMonochromeLook) {
   for (bool utf8 : {true, false}) runThrough({"xterm-256color"}, utf8, true);
 }
 
+TEST(TerminalSize, AnUnreportedSizeComesFromTheEnvironmentThenTheEntryThen80x25) {
+  struct Case {
+    int rows, columns;
+    const char *lines, *columnsVariable;
+    int entryRows, entryColumns;
+    int expectedRows, expectedColumns;
+  } const cases[] = {
+      {30, 100, "25", "80", 24, 80, 30, 100},  // reported: that
+      {0, 0, "25", "80", 24, 80, 25, 80},      // the environment
+      {0, 0, nullptr, nullptr, 24, 80, 24, 80},
+      {0, 0, nullptr, nullptr, 0, 0, 25, 80},
+      {0, 0, "junk", "-3", 0, 0, 25, 80},
+      {0, 120, nullptr, nullptr, 0, 0, 25, 120},  // each dimension by itself
+  };
+  for (const Case& c : cases) {
+    const console::TerminalSize size = console::usableSize(
+        c.rows, c.columns, c.lines, c.columnsVariable, c.entryRows, c.entryColumns);
+    EXPECT_EQ(size.rows, c.expectedRows) << c.rows << "x" << c.columns;
+    EXPECT_EQ(size.columns, c.expectedColumns) << c.rows << "x" << c.columns;
+  }
+}
+
 TEST(TerminalEmulator, TheEntriesOfNcursesBaseAreAllThere) {
   for (const char* name :
        {"xterm", "xterm-256color", "xterm-mono", "linux", "screen", "screen-256color",
