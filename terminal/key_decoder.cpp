@@ -200,7 +200,7 @@ Step escapeSequence(std::string_view rest, InputEncoding encoding, bool idle) {
   return {1 + character.length, {}};
 }
 
-Step plainByte(std::string_view rest, InputEncoding encoding, bool idle) {
+Step plainByte(std::string_view rest, InputEncoding encoding) {
   const auto byte = static_cast<unsigned char>(rest[0]);
   if (byte == '\r' || byte == '\n') return {1, "\r"};
   if (byte == 8 || byte == 127) return {1, "\b"};
@@ -233,7 +233,7 @@ Step decodeOne(std::string_view rest, const std::vector<KeySequence>& sequences,
     }
   }
   if (rest[0] == esc) return escapeSequence(rest, encoding, idle);
-  return plainByte(rest, encoding, idle);
+  return plainByte(rest, encoding);
 }
 
 // Decodes the front of `buffer` into `keys` (when given) and returns how many bytes that
@@ -268,8 +268,9 @@ std::vector<KeySequence> commonSequences() {
                                        {'D', left}, {'H', home}, {'F', end}};
   for (int n = 0; n < 4; ++n) letterKeys.push_back({static_cast<char>('P' + n), functionKey(n)});
   for (const LetterKey& k : letterKeys) {
-    // Plain ESC [ P..S is not a key anywhere; plain F1-F4 come as SS3 or numbered.
-    if (k.letter < 'P') add(csi + k.letter, extendedKey(k.key.plain));
+    // Plain ESC [ P, Q and S are F1, F2 and F4 with the keyboard enhancement on (its F3
+    // is ESC [ 13 ~, away from the cursor position report); elsewhere SS3 or numbered.
+    if (k.letter != 'R') add(csi + k.letter, extendedKey(k.key.plain));
     add(ss3 + k.letter, extendedKey(k.key.plain));
     for (int m = firstModifier; m <= lastModifier; ++m) {
       add(csi + "1;" + std::to_string(m) + k.letter, modifiedKey(k.key, m));

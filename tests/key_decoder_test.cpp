@@ -483,6 +483,7 @@ TEST(KeyDecoderEnhancedKeyboard, CsiUKeysGiveTheLegacyKeyStrings) {
       {"\033[27:1;1:1u", {"\033"}},            // with sub-fields
       {"\033[?1u", {}},                        // the terminal's answer: no key
       {"\033[1;5A\033[13~\033[27u", {K(scan::ctrlUp), K(61), "\033"}},
+      {"\033[P\033[Q\033[13~\033[S", {K(59), K(60), K(61), K(62)}},  // F1-F4
   });
 }
 
