@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 
 namespace console {
@@ -46,8 +47,15 @@ void RenderedToneQueue::update(double now) {
 
 void RenderedToneQueue::push(const Tone& tone, double now) {
   if (openDevice_) {
-    device_ = openDevice_();
+    const DeviceOpener open = std::move(openDevice_);
     openDevice_ = nullptr;
+    // Sound is optional: a device that cannot even be set up (no memory) leaves the queue
+    // silent, with the bell for its bell tones.
+    try {
+      device_ = open();
+    } catch (const std::exception&) {
+      device_ = nullptr;
+    }
   }
   update(now);
   if (playing_ == nullptr) {

@@ -1,6 +1,8 @@
 #include "terminal/key_decoder.h"
 
 #include <cstddef>
+#include <cstdlib>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -42,6 +44,7 @@ constexpr std::size_t csiLimit = 32;
 struct Step {
   std::size_t used = 0;
   std::string key;
+  bool keyboardReport = false;  // the terminal's answer about the keyboard enhancement
 };
 
 const Step incomplete{};
@@ -62,9 +65,98 @@ std::string typedKey(char32_t codePoint) {
   return std::string(1, static_cast<char>(*byte));
 }
 
+// The first number of each ';'-separated field of CSI parameters ("27;5:1" gives 27 and
+// 5); an empty field is 0.
+std::vector<long> leadingNumbers(std::string_view parameters) {
+  std::vector<long> numbers{0};
+  bool inSubfield = false;
+  for (char c : parameters) {
+    if (c == ';') {
+      numbers.push_back(0);
+      inSubfield = false;
+    } else if (c == ':') {
+      inSubfield = true;
+    } else if (c >= '0' && c <= '9' && !inSubfield && numbers.back() < 10000000) {
+      numbers.back() = numbers.back() * 10 + (c - '0');
+    }
+  }
+  return numbers;
+}
+
+// The control character that Ctrl and `c` type, or 0 where there is none.
+char controlOf(long c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 1);
+  switch (c) {
+    case '[':
+      return '\x1b';
+    case '\\':
+      return '\x1c';
+    case ']':
+      return '\x1d';
+    case '^':
+    case '6':
+      return '\x1e';
+    case '_':
+    case '-':
+      return '\x1f';
+    default:
+      return 0;
+  }
+}
+
+// The keypad's keys in the enhanced keyboard's private-use numbers, from KP_0 on.
+constexpr long keypadFirst = 57399, keypadLast = 57426;
+
+std::string keypadKey(long code, int held) {
+  static constexpr char typed[] = "0123456789./*-+\r=,";
+  const long index = code - keypadFirst;
+  if (index < static_cast<long>(sizeof typed) - 1) return std::string(1, typed[index]);
+  static constexpr PcKey navigation[] = {left,     right, up,  down,   pageUp,
+                                         pageDown, home,  end, insert, del};
+  return heldKey(navigation[index - (static_cast<long>(sizeof typed) - 1)], held);
+}
+
+// CSI <code> ; <modifiers> u: a key as the progressive keyboard enhancement sends it,
+// translated to the string the same key gives without the enhancement.
+std::string enhancedKey(long code, long modifiers) {
+  const int bits = modifiers > 0 ? static_cast<int>(modifiers - 1) : 0;
+  // Super, Hyper and Meta chords are no PC keys; the lock states do not matter.
+  if ((bits & 0x38) != 0) return {};
+  const bool shift = (bits & modifier::shift) != 0, alt = (bits & modifier::alt) != 0;
+  const bool ctrl = (bits & modifier::ctrl) != 0;
+  const int held = bits & (modifier::shift | modifier::alt | modifier::ctrl);
+  switch (code) {
+    case 27:
+      return std::string(1, esc);
+    case 13:
+      return alt ? altChord('\r') : ctrl ? "\n" : "\r";
+    case 9:
+      return alt ? altChord('\t') : shift ? extendedKey(scan::shiftTab) : "\t";
+    case 127:
+    case 8:
+      return alt ? altChord('\b') : "\b";
+    default:
+      break;
+  }
+  if (code >= keypadFirst && code <= keypadLast) return keypadKey(code, held);
+  if (code < 0x20 || code > 0x10FFFF || (code >= 0xE000 && code <= 0xF8FF)) return {};
+  if (alt) return code < 0x80 ? altChord(static_cast<unsigned char>(code)) : std::string();
+  if (ctrl) {
+    const char control = controlOf(code);
+    return control ? std::string(1, control) : std::string();
+  }
+  if (shift && code >= 'a' && code <= 'z') code -= 'a' - 'A';
+  return typedKey(static_cast<char32_t>(code));
+}
+
 // ESC [ ...: the sequences not in the table are consumed and give nothing.
 Step controlSequence(std::string_view rest, bool idle) {
   if (rest.size() == 2) return idle ? Step{2, {}} : incomplete;
+  // An X10 mouse report: ESC [ M and three bytes of any value.
+  if (rest[2] == 'M') {
+    if (rest.size() >= 6) return {6, {}};
+    return idle ? Step{rest.size(), {}} : incomplete;
+  }
   // The Linux console's function keys: ESC [ [ and one letter.
   if (rest[2] == '[') {
     if (rest.size() == 3) return idle ? Step{3, {}} : incomplete;
@@ -79,7 +171,16 @@ Step controlSequence(std::string_view rest, bool idle) {
   if (i == csiLimit) return {i, {}};
   if (i == rest.size()) return idle ? Step{i, {}} : incomplete;
   // A byte that cannot be part of the sequence ends it unfinished and is decoded afresh.
-  return {isFinal(static_cast<unsigned char>(rest[i])) ? i + 1 : i, {}};
+  if (!isFinal(static_cast<unsigned char>(rest[i]))) return {i, {}};
+  if (rest[i] == 'u') {
+    const std::string_view parameters = rest.substr(2, i - 2);
+    if (parameters.starts_with('?')) return {i + 1, {}, true};
+    if (!parameters.empty() && parameters[0] >= '0' && parameters[0] <= '9') {
+      const std::vector<long> numbers = leadingNumbers(parameters);
+      return {i + 1, enhancedKey(numbers[0], numbers.size() > 1 ? numbers[1] : 1)};
+    }
+  }
+  return {i + 1, {}};
 }
 
 Step escapeSequence(std::string_view rest, InputEncoding encoding, bool idle) {
@@ -93,12 +194,13 @@ Step escapeSequence(std::string_view rest, InputEncoding encoding, bool idle) {
     return {final >= 0x20 && final <= 0x7E ? 3u : 2u, {}};
   }
   if (next < 0x80 || encoding == InputEncoding::singleByte) return {2, altChord(next)};
+  // An unfinished character waits for its continuation however long it takes.
   const Utf8Character character = readUtf8(rest.substr(1));
-  if (character.kind == Utf8Character::truncated && !idle) return incomplete;
+  if (character.kind == Utf8Character::truncated) return incomplete;
   return {1 + character.length, {}};
 }
 
-Step plainByte(std::string_view rest, InputEncoding encoding, bool idle) {
+Step plainByte(std::string_view rest, InputEncoding encoding) {
   const auto byte = static_cast<unsigned char>(rest[0]);
   if (byte == '\r' || byte == '\n') return {1, "\r"};
   if (byte == 8 || byte == 127) return {1, "\b"};
@@ -116,7 +218,8 @@ Step plainByte(std::string_view rest, InputEncoding encoding, bool idle) {
     case Utf8Character::truncated:
       break;
   }
-  return idle ? Step{character.length, {}} : incomplete;
+  // Only continuation bytes can follow, however slow the link: no waiting ends it.
+  return incomplete;
 }
 
 Step decodeOne(std::string_view rest, const std::vector<KeySequence>& sequences,
@@ -130,17 +233,20 @@ Step decodeOne(std::string_view rest, const std::vector<KeySequence>& sequences,
     }
   }
   if (rest[0] == esc) return escapeSequence(rest, encoding, idle);
-  return plainByte(rest, encoding, idle);
+  return plainByte(rest, encoding);
 }
 
-// Decodes the front of `buffer` into `keys` (when given) and returns how many bytes that used.
+// Decodes the front of `buffer` into `keys` (when given) and returns how many bytes that
+// used; `keyboardReport` is set when the terminal's answer about its keyboard was among them.
 std::size_t decode(std::string_view buffer, const std::vector<KeySequence>& sequences,
-                   InputEncoding encoding, bool idle, std::vector<std::string>* keys) {
+                   InputEncoding encoding, bool idle, std::vector<std::string>* keys,
+                   bool* keyboardReport = nullptr) {
   std::size_t position = 0;
   while (position < buffer.size()) {
     Step step = decodeOne(buffer.substr(position), sequences, encoding, idle);
     if (step.used == 0) break;
     if (keys && !step.key.empty()) keys->push_back(std::move(step.key));
+    if (keyboardReport && step.keyboardReport) *keyboardReport = true;
     position += step.used;
   }
   return position;
@@ -162,8 +268,9 @@ std::vector<KeySequence> commonSequences() {
                                        {'D', left}, {'H', home}, {'F', end}};
   for (int n = 0; n < 4; ++n) letterKeys.push_back({static_cast<char>('P' + n), functionKey(n)});
   for (const LetterKey& k : letterKeys) {
-    // Plain ESC [ P..S is not a key anywhere; plain F1-F4 come as SS3 or numbered.
-    if (k.letter < 'P') add(csi + k.letter, extendedKey(k.key.plain));
+    // Plain ESC [ P, Q and S are F1, F2 and F4 with the keyboard enhancement on (its F3
+    // is ESC [ 13 ~, away from the cursor position report); elsewhere SS3 or numbered.
+    if (k.letter != 'R') add(csi + k.letter, extendedKey(k.key.plain));
     add(ss3 + k.letter, extendedKey(k.key.plain));
     for (int m = firstModifier; m <= lastModifier; ++m) {
       add(csi + "1;" + std::to_string(m) + k.letter, modifiedKey(k.key, m));
@@ -215,14 +322,41 @@ void KeyDecoder::feed(std::string_view bytes) {
   buffer_.append(bytes);
 }
 
+void KeyDecoder::feed(std::string_view bytes, double at) {
+  buffer_.append(bytes);
+  if (!bytes.empty()) lastInputAt_ = at;
+}
+
 std::vector<std::string> KeyDecoder::take(bool inputIdle) {
   std::vector<std::string> keys;
-  buffer_.erase(0, decode(buffer_, sequences_, encoding_, inputIdle, &keys));
+  buffer_.erase(0, decode(buffer_, sequences_, encoding_, inputIdle, &keys, &keyboardReport_));
   return keys;
 }
 
+std::vector<std::string> KeyDecoder::takeAt(double now) {
+  return take(hasPartial() && now - lastInputAt_ >= escapeDelay_);
+}
+
 bool KeyDecoder::hasPartial() const {
-  return decode(buffer_, sequences_, encoding_, false, nullptr) < buffer_.size();
+  // Only what waiting would settle: an unfinished UTF-8 character is no partial.
+  return decode(buffer_, sequences_, encoding_, false, nullptr) <
+         decode(buffer_, sequences_, encoding_, true, nullptr);
+}
+
+double KeyDecoder::partialDeadline() const {
+  return hasPartial() ? lastInputAt_ + escapeDelay_ : std::numeric_limits<double>::infinity();
+}
+
+bool KeyDecoder::takeKeyboardReport() {
+  return std::exchange(keyboardReport_, false);
+}
+
+double escapeDelayFor(const char* escdelayVariable, bool remoteSession) {
+  if (escdelayVariable != nullptr) {
+    const int ms = std::atoi(escdelayVariable);
+    if (ms > 0) return ms / 1000.0;
+  }
+  return remoteSession ? RemoteEscapeDelay : LocalEscapeDelay;
 }
 
 }  // namespace console

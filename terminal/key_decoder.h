@@ -22,6 +22,12 @@ std::vector<KeySequence> commonSequences();
 
 enum class InputEncoding { utf8, singleByte };
 
+// The Esc delays in seconds: at a local terminal, over a remote login, and with the keyboard
+// enhancement on, where Esc has its own sequence and a lone Esc byte is a cut-off sequence.
+inline constexpr double LocalEscapeDelay = 0.025;
+inline constexpr double RemoteEscapeDelay = 0.2;
+inline constexpr double EnhancedEscapeDelay = 1.0;
+
 // Invariant: every byte fed in comes out as exactly one key, as part of one key, or as
 // nothing; no input makes it fail or grow without bound.
 class KeyDecoder {
@@ -29,21 +35,44 @@ class KeyDecoder {
   explicit KeyDecoder(std::vector<KeySequence> sequences = commonSequences(),
                       InputEncoding encoding = InputEncoding::utf8);
 
-  // Appends bytes read from the terminal.
+  // Appends bytes read from the terminal, which arrived at time `at` (seconds, any scale
+  // that takeAt() shares).
+  void feed(std::string_view bytes, double at);
   void feed(std::string_view bytes);
+
+  // How long a trailing Esc or partial sequence waits for the rest of its bytes.
+  void setEscapeDelay(double seconds) { escapeDelay_ = seconds; }
 
   // Decodes every complete key in the buffer. A trailing Esc or partial sequence is kept
   // for more bytes unless `inputIdle` says that none followed within the Esc delay; then a
-  // lone Esc is the Esc key and a cut-off sequence is dropped.
+  // lone Esc is the Esc key and a cut-off sequence is dropped. An unfinished UTF-8
+  // character is kept either way: only its continuation bytes can follow it.
   std::vector<std::string> take(bool inputIdle);
+  // The same at time `now`: idle when the Esc delay has passed since the last bytes.
+  std::vector<std::string> takeAt(double now);
 
-  // True while the buffer ends in something that more bytes could complete.
+  // True while the buffer ends in an Esc or sequence that more bytes could complete and
+  // the Esc delay would settle.
   bool hasPartial() const;
+  // When the Esc delay settles the partial (infinity when there is none).
+  double partialDeadline() const;
+
+  // True once after the terminal answered the query about the keyboard enhancement
+  // (CSI ? <flags> u): it understands the enhancement.
+  bool takeKeyboardReport();
 
  private:
   std::vector<KeySequence> sequences_;
   InputEncoding encoding_;
   std::string buffer_;
+  double escapeDelay_ = LocalEscapeDelay;
+  double lastInputAt_ = 0;
+  bool keyboardReport_ = false;
 };
+
+// How long an Esc waits for a sequence to go on: ESCDELAY (milliseconds) where it is set,
+// else longer over a remote login (SSH_CONNECTION or SSH_TTY set), where a key's bytes can
+// arrive tens of milliseconds apart.
+double escapeDelayFor(const char* escdelayVariable, bool remoteSession);
 
 }  // namespace console

@@ -118,8 +118,12 @@ std::string ScreenPresenter::frame(const Screen& screen) {
       if (row == Rows - 1 && column == Columns - 1 && !caps_.lastCellSafe) continue;
       shown = cell;
       moveTo(out, row, column);
-      setAttribute(out, cell.attr);
-      putGlyph(out, cell.ch);
+      // Where the shades all become one line-drawing character and no colour tells them
+      // apart, the dark shade is a solid block of reverse video, so that the score bar's
+      // filled part stays distinct from its empty part.
+      const bool solid = !caps_.utf8 && caps_.colours == 0 && cell.ch == 0xB2;
+      setAttribute(out, cell.attr | (solid ? reversedGlyph : 0));
+      putGlyph(out, solid ? ' ' : cell.ch);
     }
   }
   allUnknown_ = false;
@@ -143,23 +147,25 @@ void ScreenPresenter::moveTo(std::string& out, int row, int column) {
   column_ = column;
 }
 
-void ScreenPresenter::setAttribute(std::string& out, std::uint8_t attr) {
-  if (attr == attr_) return;
+bool ScreenPresenter::reversedIn(int state) const {
+  // Without colour, light backgrounds (the answer field, the verdict, the boxes) show in
+  // reverse video.
+  const auto attr = static_cast<std::uint8_t>(state);
+  const bool light = caps_.colours == 0 && (backgroundOf(attr) >= 6 || backgroundOf(attr) == 3);
+  return light != ((state & reversedGlyph) != 0);
+}
+
+void ScreenPresenter::setAttribute(std::string& out, int state) {
+  if (state == attr_) return;
+  const auto attr = static_cast<std::uint8_t>(state);
   const int fg = foregroundOf(attr), bg = backgroundOf(attr);
   const bool wantBlink = blinks(attr);
-  bool wantBold = false, wantReverse = false;
-  if (caps_.colours == 0) {
-    // Without colour, light backgrounds (the answer field, the verdict, the boxes) show in
-    // reverse video and bright text in bold.
-    wantReverse = bg >= 6 || bg == 3;
-    wantBold = fg >= 8;
-  } else if (caps_.colours == 8) {
-    wantBold = fg >= 8;
-  }
+  // Without colour, and with only eight, bright text shows in bold.
+  const bool wantBold = caps_.colours <= 8 && fg >= 8;
+  const bool wantReverse = reversedIn(state);
   const bool hadBold = attr_ >= 0 && caps_.colours <= 8 && foregroundOf(attr_) >= 8;
   const bool hadBlink = attr_ >= 0 && blinks(static_cast<std::uint8_t>(attr_));
-  const bool hadReverse =
-      attr_ >= 0 && caps_.colours == 0 && (backgroundOf(attr_) >= 6 || backgroundOf(attr_) == 3);
+  const bool hadReverse = attr_ >= 0 && reversedIn(attr_);
   bool fresh = attr_ < 0 || (hadBold && !wantBold) || (hadBlink && !wantBlink) ||
                (hadReverse && !wantReverse);
   if (fresh) out += caps_.resetAttributes;
@@ -174,7 +180,7 @@ void ScreenPresenter::setAttribute(std::string& out, std::uint8_t attr) {
     }
     if (fresh || bg != oldBg) out += caps_.background(terminalColourOf(bg, caps_.colours));
   }
-  attr_ = attr;
+  attr_ = state;
 }
 
 void ScreenPresenter::putGlyph(std::string& out, std::uint8_t ch) {
@@ -182,10 +188,10 @@ void ScreenPresenter::putGlyph(std::string& out, std::uint8_t ch) {
     out += glyphOf(ch);
   } else {
     const FallbackGlyph glyph = fallbackGlyphOf(ch);
-    if (glyph.lineDrawing && !caps_.enterLineDrawing.empty()) {
-      const auto own = caps_.lineDrawing.find(glyph.ch);
+    const auto own = glyph.lineDrawing ? caps_.lineDrawing.find(glyph.ch) : caps_.lineDrawing.end();
+    if (own != caps_.lineDrawing.end() && !caps_.enterLineDrawing.empty()) {
       out += caps_.enterLineDrawing;
-      out += own != caps_.lineDrawing.end() ? own->second : glyph.ch;
+      out += own->second;
       out += caps_.exitLineDrawing;
     } else {
       out += glyph.lineDrawing ? (glyph.ch == 'q'   ? '-'

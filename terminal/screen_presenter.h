@@ -49,8 +49,12 @@ class ScreenPresenter {
 
  private:
   void moveTo(std::string& out, int row, int column);
-  void setAttribute(std::string& out, std::uint8_t attr);
+  // `state`: a cell's attribute, with reversedGlyph for a glyph drawn in reverse video.
+  void setAttribute(std::string& out, int state);
+  bool reversedIn(int state) const;
   void putGlyph(std::string& out, std::uint8_t ch);
+
+  static constexpr int reversedGlyph = 0x100;
 
   TerminalCapabilities caps_;
   std::array<std::array<Cell, Columns>, Rows> shown_{};

@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +16,7 @@
 
 #include "console/time_of_day.h"
 #include "terminal/screen_presenter.h"
+#include "terminal/terminal_output.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // terminfo keeps its parsed entry for the life of the process, by design.
@@ -62,7 +62,7 @@ extern "C" void recordSuspend(int) {
 
 // What a crash needs to give the terminal back, prepared while the program is well:
 // a handler of a fatal signal may only write bytes and set modes.
-char emergencyReset[256];
+char emergencyReset[1024];
 std::size_t emergencyResetLength = 0;
 termios emergencyModes{};
 volatile sig_atomic_t emergencyArmed = 0;
@@ -70,7 +70,7 @@ volatile sig_atomic_t emergencyArmed = 0;
 extern "C" void restoreAndDie(int signal) {
   if (emergencyArmed) {
     emergencyArmed = 0;
-    [[maybe_unused]] ssize_t ignored = ::write(STDOUT_FILENO, emergencyReset, emergencyResetLength);
+    writeAll(STDOUT_FILENO, emergencyReset, emergencyResetLength);
     tcsetattr(STDIN_FILENO, TCSANOW, &emergencyModes);
   }
   ::signal(signal, SIG_DFL);
@@ -81,63 +81,11 @@ constexpr int fatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-bool capabilityPresent(const char* value) {
-  return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
-}
-
-std::string terminfoString(const char* name) {
-  const char* value = tigetstr(const_cast<char*>(name));
-  return capabilityPresent(value) ? std::string(value) : std::string();
-}
-
-// A parameterised capability with its arguments filled in.
-std::string withParameters(const std::string& capability, long first, long second = 0) {
-  if (capability.empty()) return "";
-  const char* text = tiparm(capability.c_str(), first, second);
-  return text ? std::string(text) : std::string();
-}
-
+// Every byte reaches the terminal: a terminal left non-blocking by another program (a full
+// SSH channel) is waited for, never skipped, or the presenter's record of the screen would
+// be wrong.
 void writeToTerminal(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-TerminalCapabilities capabilitiesOfTerminal(bool utf8) {
-  TerminalCapabilities caps;
-  const std::string cup = terminfoString("cup");
-  caps.moveTo = [cup](int row, int column) { return withParameters(cup, row, column); };
-  const std::string setaf = terminfoString("setaf"), setab = terminfoString("setab");
-  const int colours = tigetnum(const_cast<char*>("colors"));
-  caps.colours = setaf.empty() || setab.empty() ? 0
-                 : colours >= 256               ? 256
-                 : colours >= 16                ? 16
-                 : colours >= 8                 ? 8
-                                                : 0;
-  caps.foreground = [setaf](int colour) { return withParameters(setaf, colour); };
-  caps.background = [setab](int colour) { return withParameters(setab, colour); };
-  caps.resetAttributes = terminfoString("sgr0");
-  caps.bold = terminfoString("bold");
-  caps.blink = terminfoString("blink");
-  caps.reverse = terminfoString("rev");
-  caps.hideCursor = terminfoString("civis");
-  caps.showCursor = terminfoString("cnorm");
-  caps.moveLeft = terminfoString("cub1");
-  caps.utf8 = utf8;
-  const std::string acsc = terminfoString("acsc");
-  if (!acsc.empty()) {
-    caps.enterLineDrawing = terminfoString("smacs");
-    caps.exitLineDrawing = terminfoString("rmacs");
-    // The terminal's own characters for the line-drawing glyphs, by their VT100 names.
-    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) caps.lineDrawing[acsc[i]] = acsc[i + 1];
-  }
-  const bool autoMargins = tigetflag(const_cast<char*>("am")) > 0;
-  caps.lastCellSafe = !autoMargins || tigetflag(const_cast<char*>("xenl")) > 0;
-  return caps;
+  writeAll(STDOUT_FILENO, bytes);
 }
 
 }  // namespace
@@ -166,36 +114,34 @@ void TerminalMachine::start() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     throw ConsoleError("needs a terminal: standard input and output must both be a terminal");
   }
-  const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') {
-    throw ConsoleError("TERM is not set, so the kind of terminal is unknown");
-  }
-  int status = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &status) != 0) {
-    throw ConsoleError(std::string("unknown terminal type '") + term + "' (TERM)");
-  }
-  if (terminfoString("cup").empty()) {
-    throw ConsoleError(std::string("the terminal '") + term + "' cannot place the cursor");
-  }
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const char* noColour = std::getenv("NO_COLOR");
+  terminal_ = TerminalDescription::load(nullptr, STDOUT_FILENO,
+                                        {.utf8 = utf8_, .noColour = noColour && *noColour});
   if (tcgetattr(STDIN_FILENO, &originalModes_) != 0) {
     throw ConsoleError("cannot read the terminal's modes");
   }
 
-  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  if (const char* delay = std::getenv("ESCDELAY")) {
-    const int ms = std::atoi(delay);
-    if (ms > 0) escapeDelay_ = ms / 1000.0;
-  }
-  presenter_ = std::make_unique<ScreenPresenter>(capabilitiesOfTerminal(utf8_));
-  loadKeySequences();
+  localDelay_ = escapeDelayFor(std::getenv("ESCDELAY"),
+                               std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY"));
+  escapeDelay_ = localDelay_;
+  presenter_ = std::make_unique<ScreenPresenter>(terminal_->capabilities());
+  decoder_ = KeyDecoder(terminal_->keySequences(),
+                        utf8_ ? InputEncoding::utf8 : InputEncoding::singleByte);
+  decoder_.setEscapeDelay(escapeDelay_);
 
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
     originalRows_ = size.ws_row;
     originalColumns_ = size.ws_col;
   }
-  height_ = originalRows_;
-  width_ = originalColumns_;
+  // A terminal that reports no size (a serial line, a pseudo-terminal nobody sized) is
+  // taken at its word from the environment or its entry.
+  const TerminalSize usable =
+      usableSize(originalRows_, originalColumns_, std::getenv("LINES"), std::getenv("COLUMNS"),
+                 terminal_->entryRows(), terminal_->entryColumns());
+  height_ = usable.rows;
+  width_ = usable.columns;
 
   if (wakeRead_ < 0) {
     int ends[2];
@@ -218,12 +164,13 @@ void TerminalMachine::start() {
 
   started_ = true;
   finished_ = false;
-  if (originalRows_ < Rows || originalColumns_ < Columns) {
+  // Only a size that the terminal reported can be given back afterwards.
+  const bool sizeKnown = originalRows_ > 0 && originalColumns_ > 0;
+  if (sizeKnown && (originalRows_ < Rows || originalColumns_ < Columns)) {
     // The standard window-size request; terminals that do not honour it ignore it.
     writeToTerminal("\x1b[8;" + std::to_string(Rows) + ";" + std::to_string(Columns) + "t");
     askedForSize_ = true;
   }
-  armEmergencyReset();
   enterProgramMode();
 
   // Sound libraries report on stderr while they probe devices; on the terminal that would
@@ -250,7 +197,7 @@ void TerminalMachine::armEmergencyReset() {
 }
 
 std::string TerminalMachine::leaveSequence() const {
-  std::string bytes = terminfoString("sgr0") + terminfoString("cnorm") + terminfoString("rmcup");
+  std::string bytes = terminal_->giveBack(keyboardEnhanced_);
   if (askedForSize_) {
     bytes +=
         "\x1b[8;" + std::to_string(originalRows_) + ";" + std::to_string(originalColumns_) + "t";
@@ -276,55 +223,30 @@ void TerminalMachine::enterProgramMode() {
   modes.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
   // The alternate screen, so that the user's own screen comes back at the end.
-  writeToTerminal(terminfoString("smcup") + terminfoString("civis") + terminfoString("sgr0") +
-                  terminfoString("clear"));
+  keyboardEnhanced_ = false;
+  writeToTerminal(terminal_->takeOver());
   presenter_->invalidate();
   tooSmall_ = false;
-  emergencyArmed = 1;
+  armEmergencyReset();
 }
 
 void TerminalMachine::leaveProgramMode() {
   emergencyArmed = 0;
   writeToTerminal(leaveSequence());
+  keyboardEnhanced_ = false;
+  escapeDelay_ = localDelay_;
+  decoder_.setEscapeDelay(escapeDelay_);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes_);
 }
 
-void TerminalMachine::loadKeySequences() {
-  struct Capability {
-    const char* name;
-    std::string key;
-  };
-  const Capability capabilities[] = {
-      {"kcuu1", extendedKey(scan::up)},         {"kcud1", extendedKey(scan::down)},
-      {"kcub1", extendedKey(scan::left)},       {"kcuf1", extendedKey(scan::right)},
-      {"khome", extendedKey(scan::home)},       {"kend", extendedKey(scan::end)},
-      {"kpp", extendedKey(scan::pageUp)},       {"knp", extendedKey(scan::pageDown)},
-      {"kich1", extendedKey(scan::insert)},     {"kdch1", extendedKey(scan::del)},
-      {"kcbt", extendedKey(scan::shiftTab)},    {"kent", std::string(1, '\r')},
-      {"kLFT5", extendedKey(scan::ctrlLeft)},   {"kRIT5", extendedKey(scan::ctrlRight)},
-      {"kUP5", extendedKey(scan::ctrlUp)},      {"kDN5", extendedKey(scan::ctrlDown)},
-      {"kHOM5", extendedKey(scan::ctrlHome)},   {"kEND5", extendedKey(scan::ctrlEnd)},
-      {"kPRV5", extendedKey(scan::ctrlPageUp)}, {"kNXT5", extendedKey(scan::ctrlPageDown)},
-      {"kLFT3", extendedKey(scan::altLeft)},    {"kRIT3", extendedKey(scan::altRight)},
-      {"kUP3", extendedKey(scan::altUp)},       {"kDN3", extendedKey(scan::altDown)},
-  };
-  std::vector<KeySequence> sequences;
-  for (const Capability& c : capabilities) {
-    std::string bytes = terminfoString(c.name);
-    // Only escape sequences: a terminal whose Home key is a control character would
-    // otherwise take that character away from the keyboard.
-    if (bytes.size() > 1 && bytes[0] == '\x1b') sequences.push_back({bytes, c.key});
-  }
-  for (int n = 0; n < 10; ++n) {
-    const std::string name = "kf" + std::to_string(n + 1);
-    std::string bytes = terminfoString(name.c_str());
-    if (bytes.size() > 1 && bytes[0] == '\x1b') {
-      sequences.push_back({bytes, extendedKey(static_cast<unsigned char>(scan::f1 + n))});
-    }
-  }
-  for (KeySequence& common : commonSequences()) sequences.push_back(std::move(common));
-  decoder_ =
-      KeyDecoder(std::move(sequences), utf8_ ? InputEncoding::utf8 : InputEncoding::singleByte);
+void TerminalMachine::enhanceKeyboard() {
+  // Esc now comes as a sequence of its own; a lone Esc byte can only be a sequence cut
+  // by a slow link, worth waiting for.
+  keyboardEnhanced_ = true;
+  writeToTerminal(KeyboardEnhancementPush);
+  escapeDelay_ = std::max(localDelay_, EnhancedEscapeDelay);
+  decoder_.setEscapeDelay(escapeDelay_);
+  armEmergencyReset();
 }
 
 void TerminalMachine::actOnSignals() {
@@ -366,12 +288,11 @@ void TerminalMachine::readInput(std::deque<std::string>& keys) {
   actOnSignals();
   if (!started_) return;
   char bytes[512];
-  bool any = false;
+  std::string arrived;
   for (;;) {
     const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
     if (n > 0) {
-      decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)));
-      any = true;
+      arrived.append(bytes, static_cast<std::size_t>(n));
       if (static_cast<std::size_t>(n) < sizeof bytes) break;
       continue;
     }
@@ -379,9 +300,31 @@ void TerminalMachine::readInput(std::deque<std::string>& keys) {
     break;
   }
   const double t = now();
-  if (any) lastInputAt_ = t;
-  const bool idle = decoder_.hasPartial() && t - lastInputAt_ >= escapeDelay_;
-  for (std::string& key : decoder_.take(idle)) keys.push_back(std::move(key));
+  if (!arrived.empty()) lastInputAt_ = t;
+  decoder_.feed(arrived, t);
+  for (std::string& key : decoder_.takeAt(t)) {
+    if (!actOnControlKey(key)) keys.push_back(std::move(key));
+  }
+  if (decoder_.takeKeyboardReport() && !keyboardEnhanced_ && !finished_) enhanceKeyboard();
+  actOnSignals();
+}
+
+bool TerminalMachine::actOnControlKey(const std::string& key) {
+  // With the keyboard enhancement Ctrl+C, Ctrl+\ and Ctrl+Z come as keys, not as signals;
+  // they keep their meaning. Without it the terminal turns them into signals itself.
+  if (!keyboardEnhanced_ || key.size() != 1) return false;
+  const auto c = static_cast<cc_t>(key[0]);
+  if (c == _POSIX_VDISABLE) return false;
+  if (c == originalModes_.c_cc[VINTR]) {
+    pendingSignal = SIGINT;
+  } else if (c == originalModes_.c_cc[VQUIT]) {
+    pendingSignal = SIGQUIT;
+  } else if (c == originalModes_.c_cc[VSUSP]) {
+    pendingSuspend = 1;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void TerminalMachine::waitForInput(double deadline) {
@@ -432,7 +375,7 @@ void TerminalMachine::takeNewSize() {
     width_ = size.ws_col;
   }
   // Whatever the terminal did with its contents, the whole screen is drawn afresh.
-  writeToTerminal(terminfoString("sgr0") + terminfoString("clear"));
+  writeToTerminal(terminal_->resetAndClear());
   presenter_->invalidate();
   tooSmall_ = false;
   shownVersion_ = ~std::uint64_t{0};
@@ -443,12 +386,12 @@ void TerminalMachine::showTooSmallNotice() {
   static constexpr const char* notice[] = {
       "Het venster is te klein.", "KAVOR heeft minstens 80 kolommen", "en 25 regels nodig."};
   tooSmall_ = true;
-  std::string bytes = terminfoString("sgr0") + terminfoString("clear") + terminfoString("civis");
+  std::string bytes = terminal_->resetAndClear() + terminal_->capabilities().hideCursor;
   const int top = std::max(0, (height_ - 3) / 2);
   for (int line = 0; line < 3 && top + line < height_; ++line) {
     const std::string text = std::string(notice[line]).substr(0, static_cast<std::size_t>(width_));
-    bytes += withParameters(terminfoString("cup"), top + line,
-                            std::max(0, (width_ - static_cast<int>(text.size())) / 2));
+    bytes += terminal_->capabilities().moveTo(
+        top + line, std::max(0, (width_ - static_cast<int>(text.size())) / 2));
     bytes += text;
   }
   writeToTerminal(bytes);
@@ -458,8 +401,7 @@ void TerminalMachine::showTooSmallNotice() {
 
 void TerminalMachine::ringBell() {
   if (!started_ || finished_) return;
-  const std::string ring = terminfoString("bel");
-  writeToTerminal(ring.empty() ? std::string("\a") : ring);
+  writeToTerminal(terminal_->bellSequence());
 }
 
 void TerminalMachine::finish() {

@@ -8,12 +8,14 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
 #include "console/screen.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen_presenter.h"
+#include "terminal/terminal_description.h"
 
 namespace console {
 
@@ -37,7 +39,8 @@ class TerminalMachine : public Machine {
   void leaveProgramMode();
   std::string leaveSequence() const;
   void armEmergencyReset();
-  void loadKeySequences();
+  void enhanceKeyboard();
+  bool actOnControlKey(const std::string& key);
   void actOnSignals();
   void suspend();
   void takeNewSize();
@@ -47,9 +50,12 @@ class TerminalMachine : public Machine {
   std::chrono::steady_clock::time_point startInstant_;
   double startSeconds_ = 0;  // time of day at startInstant_
 
+  std::optional<TerminalDescription> terminal_;
   KeyDecoder decoder_;
   double lastInputAt_ = 0;
-  double escapeDelay_ = 0.025;
+  double escapeDelay_ = LocalEscapeDelay;  // the decoder's, for the wait
+  double localDelay_ = LocalEscapeDelay;   // without the keyboard enhancement
+  bool keyboardEnhanced_ = false;
   bool utf8_ = true;
 
   bool started_ = false;

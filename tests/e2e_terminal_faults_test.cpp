@@ -127,8 +127,40 @@ TEST(EndToEndFaults, APlainLocaleShowsReadableFallbacks) {
   EXPECT_NE(run.row(12).find("uit een woord"), std::string::npos) << run.row(12);
 }
 
+void ExpectFieldVerdictAndTimeBoxInReverse(const std::string& environment);
+
 TEST(EndToEndFaults, WithoutColourTheFieldVerdictAndTimeBoxStandOut) {
-  ProgramRun run("TERM=vt100");
+  for (const char* environment : {"TERM=vt100", "NO_COLOR=1"}) {
+    SCOPED_TRACE(environment);
+    ExpectFieldVerdictAndTimeBoxInReverse(environment);
+  }
+}
+
+// Terminals without an alternate screen, in a plain locale: line drawing, no padding shown,
+// and at the end a cleared screen with the shell's output from the top.
+TEST(EndToEndFaults, TerminalsWithoutAnAlternateScreenDrawLinesAndEndCleared) {
+  for (const char* term : {"vt100", "vt220", "linux"}) {
+    SCOPED_TRACE(term);
+    ProgramRun run(std::string("TERM=") + term + " LANG=C LC_ALL=C");
+    ASSERT_TRUE(run.session.waitForText(TitlePrompt)) << run.session.screen();
+    const std::string title = run.session.screen();
+    EXPECT_EQ(title.find("$<"), std::string::npos) << title;
+    // tmux captures line-drawing cells as their letters between SO and SI.
+    EXPECT_NE(run.session.screenWithColours().find("\x0e"), std::string::npos)
+        << "line drawing as letters:\n"
+        << title;
+    run.session.send("Space");
+    ASSERT_TRUE(run.session.waitForText("HOOFDMENU"));
+    run.session.send("9", true);
+    ASSERT_TRUE(run.session.waitForText("EXIT=")) << run.session.screen();
+    EXPECT_EQ(run.row(1), "MODES=same") << run.session.screen();
+    EXPECT_EQ(run.row(2), "EXIT=0");
+    for (int row = 3; row <= 25; ++row) EXPECT_EQ(run.row(row), "") << "row " << row;
+  }
+}
+
+void ExpectFieldVerdictAndTimeBoxInReverse(const std::string& environment) {
+  ProgramRun run(environment);
   ASSERT_TRUE(run.session.waitForText(TitlePrompt)) << run.session.screen();
   run.session.send("Space");
   ASSERT_TRUE(run.session.waitForText("HOOFDMENU"));
@@ -144,6 +176,22 @@ TEST(EndToEndFaults, WithoutColourTheFieldVerdictAndTimeBoxStandOut) {
   EXPECT_TRUE(std::regex_search(coloured[12], reverse)) << "answer field: " << coloured[12];
   EXPECT_TRUE(std::regex_search(coloured[17], reverse)) << "time box: " << coloured[17];
   EXPECT_TRUE(std::regex_search(coloured[20], reverse)) << "verdict: " << coloured[20];
+}
+
+// A stack limit far beyond memory makes every new thread fail to start, the sound's too.
+TEST(EndToEndFaults, SoundThatCannotStartLeavesTheProgramRunning) {
+  ProgramRun run("ulimit -s 1000000000;");
+  ASSERT_TRUE(run.session.waitForText(TitlePrompt)) << run.session.screen();
+  run.session.send("Space");
+  ASSERT_TRUE(run.session.waitForText("HOOFDMENU")) << run.session.screen();
+  run.session.send("2", true);
+  ASSERT_TRUE(run.session.waitForText("INSTRUKTIES")) << run.session.screen();
+  run.session.send("x", true);  // refused with a beep, which is now the bell
+  run.session.send("Escape");
+  ASSERT_TRUE(run.session.waitForText("HOOFDMENU")) << run.session.screen();
+  run.session.send("9", true);
+  expectRestored(run.session, 0);
+  EXPECT_EQ(run.session.screen().find("Resource"), std::string::npos) << run.session.screen();
 }
 
 TEST(EndToEndFaults, AnUnknownTerminalTypeIsRefusedBeforeAnythingIsDrawn) {

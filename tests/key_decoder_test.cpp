@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,10 +13,13 @@ namespace {
 
 using namespace std::string_literals;
 using console::commonSequences;
+using console::EnhancedEscapeDelay;
 using console::extendedKey;
 using console::InputEncoding;
 using console::KeyDecoder;
 using console::KeySequence;
+using console::LocalEscapeDelay;
+using console::RemoteEscapeDelay;
 namespace scan = console::scan;
 
 using Keys = std::vector<std::string>;
@@ -323,7 +327,10 @@ TEST(KeyDecoderSplitInput, EverySplitPointGivesTheSameKeys) {
     for (std::size_t split = 1; split < c.input.size(); ++split) {
       KeyDecoder decoder;
       decoder.feed(c.input.substr(0, split));
-      EXPECT_TRUE(decoder.hasPartial()) << escaped(c.input) << " split at " << split;
+      // An unfinished UTF-8 character waits with no deadline: it is not a partial that
+      // the Esc delay settles.
+      const bool inCharacter = static_cast<unsigned char>(c.input[split - 1]) >= 0x80;
+      EXPECT_EQ(decoder.hasPartial(), !inCharacter) << escaped(c.input) << " split at " << split;
       EXPECT_EQ(show(decoder.take(false)), show({})) << escaped(c.input) << " split at " << split;
       decoder.feed(c.input.substr(split));
       EXPECT_EQ(show(decoder.take(false)), show(c.expected))
@@ -440,3 +447,150 @@ TEST(KeyDecoderSequences, NoCommonEntryHidesAnother) {
 }
 
 }  // namespace
+
+// Keys as the progressive keyboard enhancement sends them (CSI <code> ; <modifiers> u)
+// give the strings the same keys give without it.
+TEST(KeyDecoderEnhancedKeyboard, CsiUKeysGiveTheLegacyKeyStrings) {
+  expectDecodes({
+      {"\033[27u", {"\033"}},
+      {"\033[27;1u", {"\033"}},
+      {"\033[27;3u", {"\033"}},                // Alt+Esc: still Esc
+      {"\033[99;5u", {"\x03"}},                // Ctrl+C
+      {"\033[122;5u", {"\x1a"}},               // Ctrl+Z
+      {"\033[115;5u", {"\x13"}},               // Ctrl+S
+      {"\033[97;7u", {K(30)}},                 // Ctrl+Alt+A: Alt outranks Ctrl
+      {"\033[97;3u", {K(30)}},                 // Alt+A
+      {"\033[97;4u", {K(30)}},                 // Alt+Shift+A
+      {"\033[49;3u", {K(120)}},                // Alt+1
+      {"\033[91;5u", {"\033"}},                // Ctrl+[
+      {"\033[92;5u", {"\x1c"}},                // Ctrl+Backslash
+      {"\033[97;2u", {"A"}},                   // Shift+A, where a terminal reports it
+      {"\033[13;1u", {"\r"}},                  // Enter, Tab, Backspace when modified
+      {"\033[13;5u", {"\n"}},                  // Ctrl+Enter
+      {"\033[13;3u", {K(28)}},                 // Alt+Enter
+      {"\033[9;2u", {K(scan::shiftTab)}},      // Shift+Tab
+      {"\033[127;5u", {"\b"}},                 // Ctrl+Backspace
+      {"\033[127;3u", {K(14)}},                // Alt+Backspace
+      {"\033[252u", {"\x81"}},                 // ü as a code point
+      {"\033[57414u", {"\r"}},                 // keypad Enter
+      {"\033[57399u\033[57413u", {"0", "+"}},  // keypad digits and operators
+      {"\033[57419u", {K(scan::up)}},          // keypad arrows with Num Lock off
+      {"\033[57426;5u", {K(scan::ctrlDel)}},   // Ctrl+keypad Delete
+      {"\033[97;9u", {}},                      // Super+A: no PC key
+      {"\033[97;69u", {"\x01"}},               // Ctrl+A with Caps Lock on
+      {"\033[57441u", {}},                     // a modifier key alone
+      {"\033[57376u", {}},                     // F13
+      {"\033[27:1;1:1u", {"\033"}},            // with sub-fields
+      {"\033[?1u", {}},                        // the terminal's answer: no key
+      {"\033[1;5A\033[13~\033[27u", {K(scan::ctrlUp), K(61), "\033"}},
+      {"\033[P\033[Q\033[13~\033[S", {K(59), K(60), K(61), K(62)}},  // F1-F4
+  });
+}
+
+TEST(KeyDecoderEnhancedKeyboard, TheTerminalsAnswerIsReportedOnce) {
+  KeyDecoder decoder;
+  decoder.feed("a\033[?0u");
+  EXPECT_FALSE(decoder.takeKeyboardReport()) << "reported before it is decoded";
+  EXPECT_EQ(decoder.take(false), Keys{"a"});
+  EXPECT_TRUE(decoder.takeKeyboardReport());
+  EXPECT_FALSE(decoder.takeKeyboardReport());
+  decoder.feed("\033[27u\033[?1;2c");  // Esc and a device-attributes answer: no report
+  EXPECT_EQ(decoder.take(false), Keys{"\033"});
+  EXPECT_FALSE(decoder.takeKeyboardReport());
+}
+
+TEST(KeyDecoderSequences, X10MouseReportsAreSwallowedWhole) {
+  expectDecodes({
+      {"\033[M !!", {}},
+      {"\033[M\x20\xff\x80x", {"x"}},  // coordinates past 95 are single high bytes
+      {"a\033[M#*+b", {"a", "b"}},
+      {"\033[M", {}},
+  });
+  KeyDecoder decoder;
+  decoder.feed("\033[M ");
+  EXPECT_EQ(decoder.take(false), Keys{});
+  decoder.feed("!!q");
+  EXPECT_EQ(decoder.take(false), Keys{"q"}) << "the report's bytes were typed";
+}
+
+// A slow link delivers a key's bytes apart; the clock is the test's own.
+TEST(KeyDecoderSplitInput, TheEscDelayDecidesOnAFakeClock) {
+  struct Step {
+    double at;
+    std::string bytes;  // fed at `at`, then keys taken at `at`
+    Keys keys;
+  };
+  struct Scenario {
+    const char* what;
+    double delay;
+    std::vector<Step> steps;
+  } const scenarios[] = {
+      {"Esc alone, locally", 0.025, {{0.0, "\033", {}}, {0.02, "", {}}, {0.03, "", {"\033"}}}},
+      {"an arrow split 60 ms apart over SSH",
+       RemoteEscapeDelay,
+       {{0.0, "\033", {}}, {0.06, "[D", {K(scan::left)}}}},
+      {"the same split locally: Esc at the delay, then the rest as letters",
+       0.025,
+       {{0.0, "\033", {}}, {0.03, "", {"\033"}}, {0.06, "[D", {"[", "D"}}}},
+      {"each byte far apart: the delay counts from the last byte",
+       RemoteEscapeDelay,
+       {{0.0, "\033", {}}, {0.15, "[", {}}, {0.3, "1;5", {}}, {0.45, "C", {K(scan::ctrlRight)}}}},
+      {"a cut-off sequence is dropped once the delay has passed",
+       0.025,
+       {{0.0, "\033[1;", {}}, {0.1, "", {}}, {0.2, "x", {"x"}}}},
+      {"a UTF-8 character never times out",
+       0.025,
+       {{0.0, "\xC3", {}}, {5.0, "", {}}, {10.0, "\xBC", {"\x81"}}}},
+      {"nor does Alt with one",
+       0.025,
+       {{0.0, "\033\xC3", {}},
+        {5.0, "", {}},
+        {10.0,
+         "\xBC"
+         "a",
+         {"a"}}}},
+      {"with the keyboard enhancement Esc needs no wait",
+       EnhancedEscapeDelay,
+       {{0.0, "\033[27u", {"\033"}}, {0.0, "\033", {}}, {0.5, "[D", {K(scan::left)}}}},
+  };
+  for (const Scenario& s : scenarios) {
+    KeyDecoder decoder;
+    decoder.setEscapeDelay(s.delay);
+    for (const Step& step : s.steps) {
+      decoder.feed(step.bytes, step.at);
+      EXPECT_EQ(show(decoder.takeAt(step.at)), show(step.keys))
+          << s.what << ", at " << step.at << " s after " << escaped(step.bytes);
+    }
+  }
+}
+
+TEST(KeyDecoderSplitInput, UnfinishedUtf8SetsNoDeadline) {
+  KeyDecoder decoder;
+  decoder.feed("\xE2\x82", 1.0);
+  EXPECT_FALSE(decoder.hasPartial());
+  EXPECT_EQ(decoder.partialDeadline(), std::numeric_limits<double>::infinity());
+  decoder.feed("\033", 2.0);
+  // Not a partial: the broken character gives nothing, the Esc waits for its delay.
+  EXPECT_TRUE(decoder.hasPartial());
+  EXPECT_DOUBLE_EQ(decoder.partialDeadline(), 2.0 + LocalEscapeDelay);
+}
+
+TEST(KeyDecoderEscape, TheDelayIsLongerOverARemoteLoginAndEscdelayOverrides) {
+  struct Case {
+    const char* escdelay;
+    bool remote;
+    double seconds;
+  } const cases[] = {
+      {nullptr, false, LocalEscapeDelay},
+      {nullptr, true, RemoteEscapeDelay},
+      {"100", false, 0.1},
+      {"10", true, 0.01},
+      {"0", true, RemoteEscapeDelay},
+      {"junk", false, LocalEscapeDelay},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(console::escapeDelayFor(c.escdelay, c.remote), c.seconds)
+        << (c.escdelay ? c.escdelay : "unset") << (c.remote ? ", remote" : ", local");
+  }
+  EXPECT_GT(RemoteEscapeDelay, 0.1) << "an arrow's bytes arrive up to 100 ms apart over SSH";
+}

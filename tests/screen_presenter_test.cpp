@@ -163,7 +163,34 @@ TEST(ScreenPresenter, WithoutUtf8GlyphsFallBackToLineDrawingAndPlainLetters) {
   ScreenPresenter presenter = drawnOnce(screen, tokens(256, false));
   screen.locate(1, 1, false);
   screen.print("\xC9\xCD\x82\x8E\xB2");
-  EXPECT_EQ(presenter.frame(screen), "<0,0><acs>L</acs><acs>Q</acs>eA<acs>a</acs>");
+  // The shade's line-drawing name is not in this entry's map: it falls back to ASCII.
+  EXPECT_EQ(presenter.frame(screen), "<0,0><acs>L</acs><acs>Q</acs>eA#");
+}
+
+TEST(ScreenPresenter, WithoutUtf8OrColourTheDarkShadeIsASolidBlockInReverseVideo) {
+  // The score bar: filled cells are dark shades, empty ones light shades. Both become the
+  // same line-drawing character, and without colour only reverse video tells them apart.
+  TerminalCapabilities caps = tokens(0, false);
+  caps.lineDrawing['a'] = 'a';
+  Screen screen;
+  ScreenPresenter presenter = drawnOnce(screen, caps);
+  screen.setColor(10, 0);
+  screen.locate(23, 1, false);
+  screen.print("\xB2\xB2");
+  screen.setColor(12, 0);
+  screen.print("\xB0");
+  EXPECT_EQ(presenter.frame(screen), "<22,0><bold><rev>  <0><bold><acs>a</acs>");
+  // With colour the two halves differ in colour already.
+  Screen coloured;
+  ScreenPresenter colourPresenter = drawnOnce(coloured, [] {
+    TerminalCapabilities c = tokens(8, false);
+    c.lineDrawing['a'] = 'a';
+    return c;
+  }());
+  coloured.setColor(10, 0);
+  coloured.locate(23, 1, false);
+  coloured.print("\xB2");
+  EXPECT_EQ(colourPresenter.frame(coloured), "<22,0><bold><F2><acs>a</acs>");
 }
 
 TEST(ScreenPresenter, InvalidateDrawsEverythingAgain) {

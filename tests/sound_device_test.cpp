@@ -9,6 +9,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
+#include <new>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -225,6 +227,20 @@ TEST(RenderedToneQueue, AQueueClosedBeforeAnyToneNeverOpensADevice) {
   queue.push(Tone{100, 2, true}, 5);
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(queue.takeBells(5), 1) << "silent, with the bell";
+}
+
+TEST(RenderedToneQueue, ADeviceThatCannotBeSetUpLeavesTheQueueSilent) {
+  int opened = 0;
+  RenderedToneQueue queue([&opened]() -> std::unique_ptr<console::ToneDevice> {
+    ++opened;
+    throw std::bad_alloc();
+  });
+  queue.push(Tone{100, 2, true}, 5);
+  EXPECT_FALSE(queue.playing());
+  EXPECT_EQ(queue.takeBells(5), 1) << "silent, with the bell";
+  EXPECT_EQ(queue.pending(5), 1) << "the tone keeps its timing";
+  queue.push(Tone{100, 2, true}, 5);
+  EXPECT_EQ(opened, 1) << "tried once, not at every tone";
 }
 
 }  // namespace

@@ -1,0 +1,217 @@
+#include "terminal/terminal_description.h"
+
+#include <cstdlib>
+
+#include "console/console.h"
+
+// Last: its capability names are macros.
+#include <term.h>
+
+namespace console {
+
+namespace {
+
+bool capabilityPresent(const char* value) {
+  return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
+}
+
+// Where tputs() hands its bytes; it takes no context of its own.
+std::string* paddedOutput = nullptr;
+
+int appendPadded(int c) {
+  paddedOutput->push_back(static_cast<char>(c));
+  return c;
+}
+
+// The capability as the terminal must get it: terminfo's padding ("$<5>") becomes the
+// entry's pad characters where the line's speed needs them, and nothing elsewhere.
+std::string padded(const char* text) {
+  std::string out;
+  paddedOutput = &out;
+  const int result = tputs(text, 1, appendPadded);
+  paddedOutput = nullptr;
+  return result < 0 ? std::string(text) : out;
+}
+
+std::string rawString(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  return capabilityPresent(value) ? std::string(value) : std::string();
+}
+
+std::string terminfoString(const char* name) {
+  const std::string raw = rawString(name);
+  return raw.empty() ? raw : padded(raw.c_str());
+}
+
+// A parameterised capability with its arguments filled in and its padding processed.
+std::string withParameters(const std::string& capability, long first, long second = 0) {
+  if (capability.empty()) return "";
+  const char* text = tiparm(capability.c_str(), first, second);
+  return text ? padded(text) : std::string();
+}
+
+int terminfoNumber(const char* name) {
+  const int value = tigetnum(const_cast<char*>(name));
+  return value > 0 ? value : 0;
+}
+
+bool terminfoFlag(const char* name) {
+  return tigetflag(const_cast<char*>(name)) > 0;
+}
+
+TerminalCapabilities capabilitiesOfTerminal(TerminalChoices choices) {
+  TerminalCapabilities caps;
+  const std::string cup = rawString("cup");
+  caps.moveTo = [cup](int row, int column) { return withParameters(cup, row, column); };
+  const std::string setaf = rawString("setaf"), setab = rawString("setab");
+  const int colours = terminfoNumber("colors");
+  // Direct-colour entries take a colour number below 8 as ANSI and above it as RGB: for
+  // them only the eight ANSI colours are colour numbers.
+  caps.colours = setaf.empty() || setab.empty() || choices.noColour ? 0
+                 : colours > 256                                    ? 8
+                 : colours == 256                                   ? 256
+                 : colours >= 16                                    ? 16
+                 : colours >= 8                                     ? 8
+                                                                    : 0;
+  caps.foreground = [setaf](int colour) { return withParameters(setaf, colour); };
+  caps.background = [setab](int colour) { return withParameters(setab, colour); };
+  caps.resetAttributes = terminfoString("sgr0");
+  caps.bold = terminfoString("bold");
+  caps.blink = terminfoString("blink");
+  caps.reverse = terminfoString("rev");
+  caps.hideCursor = terminfoString("civis");
+  caps.showCursor = terminfoString("cnorm");
+  caps.moveLeft = terminfoString("cub1");
+  caps.utf8 = choices.utf8;
+  const std::string acsc = rawString("acsc");
+  if (!acsc.empty()) {
+    caps.enterLineDrawing = terminfoString("smacs");
+    caps.exitLineDrawing = terminfoString("rmacs");
+    // The terminal's own characters for the line-drawing glyphs, by their VT100 names.
+    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) caps.lineDrawing[acsc[i]] = acsc[i + 1];
+  }
+  caps.lastCellSafe = !terminfoFlag("am") || terminfoFlag("xenl");
+  return caps;
+}
+
+std::vector<KeySequence> keySequencesOfTerminal() {
+  struct Capability {
+    const char* name;
+    std::string key;
+  };
+  const Capability capabilities[] = {
+      {"kcuu1", extendedKey(scan::up)},         {"kcud1", extendedKey(scan::down)},
+      {"kcub1", extendedKey(scan::left)},       {"kcuf1", extendedKey(scan::right)},
+      {"khome", extendedKey(scan::home)},       {"kend", extendedKey(scan::end)},
+      {"kpp", extendedKey(scan::pageUp)},       {"knp", extendedKey(scan::pageDown)},
+      {"kich1", extendedKey(scan::insert)},     {"kdch1", extendedKey(scan::del)},
+      {"kcbt", extendedKey(scan::shiftTab)},    {"kent", std::string(1, '\r')},
+      {"kLFT5", extendedKey(scan::ctrlLeft)},   {"kRIT5", extendedKey(scan::ctrlRight)},
+      {"kUP5", extendedKey(scan::ctrlUp)},      {"kDN5", extendedKey(scan::ctrlDown)},
+      {"kHOM5", extendedKey(scan::ctrlHome)},   {"kEND5", extendedKey(scan::ctrlEnd)},
+      {"kPRV5", extendedKey(scan::ctrlPageUp)}, {"kNXT5", extendedKey(scan::ctrlPageDown)},
+      {"kLFT3", extendedKey(scan::altLeft)},    {"kRIT3", extendedKey(scan::altRight)},
+      {"kUP3", extendedKey(scan::altUp)},       {"kDN3", extendedKey(scan::altDown)},
+  };
+  std::vector<KeySequence> sequences;
+  for (const Capability& c : capabilities) {
+    std::string bytes = rawString(c.name);
+    // Only escape sequences: a terminal whose Home key is a control character would
+    // otherwise take that character away from the keyboard.
+    if (bytes.size() > 1 && bytes[0] == '\x1b') sequences.push_back({bytes, c.key});
+  }
+  for (int n = 0; n < 10; ++n) {
+    const std::string name = "kf" + std::to_string(n + 1);
+    std::string bytes = rawString(name.c_str());
+    if (bytes.size() > 1 && bytes[0] == '\x1b') {
+      sequences.push_back({bytes, extendedKey(static_cast<unsigned char>(scan::f1 + n))});
+    }
+  }
+  for (KeySequence& common : commonSequences()) sequences.push_back(std::move(common));
+  return sequences;
+}
+
+int positiveNumber(const char* text) {
+  if (text == nullptr) return 0;
+  const int value = std::atoi(text);
+  return value > 0 ? value : 0;
+}
+
+}  // namespace
+
+TerminalDescription TerminalDescription::load(const char* term, int fd, TerminalChoices choices) {
+  const char* name = term != nullptr ? term : std::getenv("TERM");
+  if (name == nullptr || *name == '\0') {
+    throw ConsoleError("TERM is not set, so the kind of terminal is unknown");
+  }
+  int status = 0;
+  if (setupterm(const_cast<char*>(name), fd, &status) != 0) {
+    throw ConsoleError(std::string("unknown terminal type '") + name + "' (TERM)");
+  }
+  if (rawString("cup").empty()) {
+    throw ConsoleError(std::string("the terminal '") + name + "' cannot place the cursor");
+  }
+  TerminalDescription description;
+  description.capabilities_ = capabilitiesOfTerminal(choices);
+  description.keys_ = keySequencesOfTerminal();
+  const std::string smcup = terminfoString("smcup"), rmcup = terminfoString("rmcup");
+  // Half an alternate screen is none: the user's screen would not come back.
+  if (!smcup.empty() && !rmcup.empty()) {
+    description.enterAlternate_ = smcup;
+    description.exitAlternate_ = rmcup;
+  }
+  // The line-drawing set must be made available before smacs can select it; where the
+  // locale shows the glyphs themselves it is never selected.
+  if (!choices.utf8 && !description.capabilities_.enterLineDrawing.empty()) {
+    description.enableLineDrawing_ = terminfoString("enacs");
+  }
+  description.clear_ = terminfoString("clear");
+  const std::string bel = terminfoString("bel");
+  description.bell_ = bel.empty() ? std::string("\a") : bel;
+  description.lines_ = terminfoNumber("lines");
+  description.columns_ = terminfoNumber("cols");
+  return description;
+}
+
+std::string TerminalDescription::clearInGreyOnBlack() const {
+  // Where the clear fills with the current colours, the cells that the presenter never
+  // writes (the last one, where writing it would scroll) are the program's light grey on
+  // black too.
+  std::string bytes = capabilities_.resetAttributes;
+  if (capabilities_.colours > 0) {
+    bytes += capabilities_.foreground(terminalColourOf(7, capabilities_.colours)) +
+             capabilities_.background(terminalColourOf(0, capabilities_.colours));
+  }
+  return bytes + clear_ + capabilities_.resetAttributes;
+}
+
+std::string TerminalDescription::resetAndClear() const {
+  // Some entries clear with a full reset, which also forgets the line-drawing set.
+  return clearInGreyOnBlack() + enableLineDrawing_;
+}
+
+std::string TerminalDescription::takeOver() const {
+  // The enhancement is asked about on the screen the program uses: the main and the
+  // alternate screen keep separate keyboard settings.
+  return enterAlternate_ + resetAndClear() + capabilities_.hideCursor + KeyboardEnhancementQuery;
+}
+
+std::string TerminalDescription::giveBack(bool keyboardEnhanced) const {
+  std::string bytes = keyboardEnhanced ? KeyboardEnhancementPop : "";
+  bytes += capabilities_.exitLineDrawing + capabilities_.resetAttributes;
+  // As the program's last screen would show, without that screen ever being presented:
+  // cleared in light grey on black, the cursor at the top left.
+  if (!hasAlternateScreen()) bytes += clearInGreyOnBlack();
+  return bytes + capabilities_.showCursor + exitAlternate_;
+}
+
+TerminalSize usableSize(int reportedRows, int reportedColumns, const char* linesVariable,
+                        const char* columnsVariable, int entryLines, int entryColumns) {
+  auto pick = [](int reported, int variable, int entry, int standard) {
+    return reported > 0 ? reported : variable > 0 ? variable : entry > 0 ? entry : standard;
+  };
+  return {pick(reportedRows, positiveNumber(linesVariable), entryLines, Rows),
+          pick(reportedColumns, positiveNumber(columnsVariable), entryColumns, Columns)};
+}
+
+}  // namespace console

@@ -1,0 +1,75 @@
+// The terminal in use as its terminfo entry describes it: what the presenter may send, the
+// bytes that take the terminal over and give it back, and the keys it sends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "terminal/key_decoder.h"
+#include "terminal/screen_presenter.h"
+
+namespace console {
+
+// How the run asks for the terminal to be used, from the locale and the environment.
+struct TerminalChoices {
+  bool utf8 = true;       // the locale's character set is UTF-8
+  bool noColour = false;  // NO_COLOR is set and not empty
+};
+
+// The progressive keyboard enhancement ("disambiguate escape codes"): asked about at the
+// take-over, pushed when the terminal answers, popped before the terminal is given back.
+inline constexpr const char* KeyboardEnhancementQuery = "\x1b[?u";
+inline constexpr const char* KeyboardEnhancementPush = "\x1b[>1u";
+inline constexpr const char* KeyboardEnhancementPop = "\x1b[<u";
+
+// Every string is ready to send: parameters filled in and terminfo's padding processed,
+// so no "$<..>" reaches the terminal.
+class TerminalDescription {
+ public:
+  // Loads the terminfo entry `term` (nullptr: the one $TERM names) for the terminal on
+  // `fd`, which may be any descriptor. Throws ConsoleError when the entry is unknown or
+  // cannot place the cursor. The entry stays the process's current one: load one
+  // description at a time.
+  static TerminalDescription load(const char* term, int fd, TerminalChoices choices);
+
+  const TerminalCapabilities& capabilities() const { return capabilities_; }
+  const std::vector<KeySequence>& keySequences() const { return keys_; }
+
+  // The alternate screen where there is one, the screen cleared, the line-drawing set
+  // made available where it is used, the cursor hidden, and the keyboard asked about.
+  std::string takeOver() const;
+  // The attributes reset and the cursor shown; then the user's screen comes back from
+  // the alternate screen, or, where there is none, the screen is left cleared in light
+  // grey on black with the cursor at the top left. `keyboardEnhanced`: the enhancement
+  // was pushed and is popped first.
+  std::string giveBack(bool keyboardEnhanced) const;
+  bool hasAlternateScreen() const { return !enterAlternate_.empty(); }
+
+  // The attributes reset and the screen cleared in light grey on black, the cursor at the
+  // top left.
+  std::string resetAndClear() const;
+  std::string bellSequence() const { return bell_; }
+  // The screen size that ncurses finds for the entry where the terminal reports none:
+  // LINES and COLUMNS, else the entry's own, else 24x80.
+  int entryRows() const { return lines_; }
+  int entryColumns() const { return columns_; }
+
+ private:
+  std::string clearInGreyOnBlack() const;
+
+  TerminalCapabilities capabilities_;
+  std::vector<KeySequence> keys_;
+  std::string enterAlternate_, exitAlternate_, enableLineDrawing_, clear_, bell_;
+  int lines_ = 0, columns_ = 0;
+};
+
+// The size to use for a terminal that reports `rows` x `columns`: that, where both are
+// known; else LINES and COLUMNS from the environment (null when unset), else the entry's
+// own size, else 80x25.
+struct TerminalSize {
+  int rows, columns;
+};
+TerminalSize usableSize(int rows, int columns, const char* linesVariable,
+                        const char* columnsVariable, int entryLines, int entryColumns);
+
+}  // namespace console

@@ -1,0 +1,797 @@
+// The whole program on a table of terminal descriptions, in a UTF-8 and in a plain locale,
+// its output shown by a terminal emulator (libvterm): at the title, the menu and a game the
+// emulator must show the program's screen buffer, each character through the entry's
+// line-drawing map and each colour or its monochrome stand-in; at the end the terminal
+// must be given back as it was found.
+//
+// libvterm emulates an xterm-like VT. Of the entries below it understands everything the
+// program sends, with two exceptions that are checked differently:
+// - entries whose line drawing is a PC font selected with SGR 11 or 12 (ansi, pcansi,
+//   cygwin, hurd, bsdos-pc, kon, jfbterm): libvterm keeps the font number but shows the
+//   bytes in its own character set, so their line-drawing cells are checked for the font
+//   and for the byte of the entry's map instead of for a drawn line;
+// - cursor shapes and other private modes it does not know (linux's "\E[?1c") it ignores,
+//   which is what a terminal without them does.
+// Left out, because libvterm cannot stand in for them: entries that are not ECMA-48
+// terminals at all (vt52, adm3a, hp, wyse...: other cursor addressing), and interix,
+// whose alternate screen is a private sequence of its own ("\E[s\E[1b").
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/screen.h"
+#include "console/virtual_machine.h"
+#include "shell/program.h"
+#include "terminal/screen_presenter.h"
+#include "terminal/terminal_description.h"
+#include "tests/game_test_player.h"
+#include "vocabulary/vocabulary.h"
+
+namespace {
+
+using console::Screen;
+using console::TerminalCapabilities;
+using console::TerminalDescription;
+
+// How an entry's line-drawing characters show.
+enum class LineDrawing {
+  charset,  // the DEC special graphics set, through SO/SI or ESC ( 0
+  pcFont,   // a PC font selected with SGR 11 or 12: the map's bytes themselves
+  none,     // an acsc without a way to select it: plain ASCII stand-ins
+};
+
+struct Entry {
+  const char* name;
+  LineDrawing lineDrawing = LineDrawing::charset;
+};
+
+// ncurses-base first, then ncurses-term (skipped where that package is not installed).
+const Entry Entries[] = {
+    {"xterm"},
+    {"xterm-256color"},
+    {"xterm-mono"},
+    {"xterm-color"},
+    {"xterm-r6"},
+    {"xterm-xfree86"},
+    {"linux"},
+    {"screen"},
+    {"screen-256color"},
+    {"tmux"},
+    {"tmux-256color"},
+    {"vt100"},
+    {"vt102"},
+    {"vt220"},
+    {"ansi", LineDrawing::pcFont},
+    {"rxvt"},
+    {"rxvt-unicode"},
+    {"rxvt-unicode-256color"},
+    {"Eterm"},
+    {"cons25", LineDrawing::none},
+    {"pcansi", LineDrawing::pcFont},
+    {"cygwin", LineDrawing::pcFont},
+    {"hurd", LineDrawing::pcFont},
+    {"wsvt25"},
+    {"xterm-16color"},
+    {"xterm-88color"},
+    {"xterm-direct"},
+    {"putty"},
+    {"putty-256color"},
+    {"konsole"},
+    {"konsole-256color"},
+    {"gnome"},
+    {"gnome-256color"},
+    {"vte"},
+    {"vte-256color"},
+    {"alacritty"},
+    {"st-256color"},
+    {"mlterm"},
+    {"mintty"},
+    {"ms-terminal"},
+    {"iTerm2.app"},
+    {"nsterm"},
+    {"teraterm"},
+    {"dtterm"},
+    {"aixterm"},
+    {"bsdos-pc", LineDrawing::pcFont},
+    {"kon", LineDrawing::pcFont},
+    {"jfbterm", LineDrawing::pcFont},
+    {"linux-16color"},
+    {"screen.linux"},
+    {"screen.xterm-256color"},
+    {"screen-16color"},
+    {"tmux-direct"},
+    {"vt320"},
+    {"vt420"},
+    {"vt520"},
+};
+
+// What the user had on the screen before the program started.
+const std::string UserScreen = "user@host:~$ kavor\r\n";
+
+// The emulator and what its callbacks tell of the terminal's state.
+class Emulator {
+ public:
+  explicit Emulator(bool utf8) : vt_(vterm_new(console::Rows, console::Columns)) {
+    vterm_set_utf8(vt_, utf8);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    static const VTermScreenCallbacks callbacks = {
+        .damage = nullptr,
+        .moverect = nullptr,
+        .movecursor = nullptr,
+        .settermprop = &Emulator::onProperty,
+        .bell = nullptr,
+        .resize = nullptr,
+        .sb_pushline = nullptr,
+        .sb_popline = nullptr,
+    };
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    static const VTermParserCallbacks unknown = {
+        .text = nullptr,
+        .control = nullptr,
+        .escape = nullptr,
+        .csi = &Emulator::onUnknownCsi,
+        .osc = nullptr,
+        .dcs = nullptr,
+        .resize = nullptr,
+    };
+    vterm_screen_set_unrecognised_fallbacks(screen_, &unknown, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Emulator() { vterm_free(vt_); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  void feed(const std::string& bytes) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    vterm_screen_flush_damage(screen_);
+  }
+  VTermScreenCell cell(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, {row, column}, &cell);
+    return cell;
+  }
+  VTermPos cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos;
+  }
+  bool penIsPlain() const {
+    VTermState* state = vterm_obtain_state(vt_);
+    VTermValue bold{}, reverse{}, blink{}, font{}, fg{}, bg{};
+    vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &bold);
+    vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &reverse);
+    vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &blink);
+    vterm_state_get_penattr(state, VTERM_ATTR_FONT, &font);
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &bg);
+    return !bold.boolean && !reverse.boolean && !blink.boolean && font.number == 0 &&
+           VTERM_COLOR_IS_DEFAULT_FG(&fg.color) && VTERM_COLOR_IS_DEFAULT_BG(&bg.color);
+  }
+  std::string rowText(int row) const {
+    char text[4 * console::Columns + 1] = {};
+    const std::size_t n =
+        vterm_screen_get_text(screen_, text, sizeof text - 1, {row, row + 1, 0, console::Columns});
+    return std::string(text, n);
+  }
+
+  bool cursorVisible = true;
+  bool alternateScreen = false;
+  int keyboardPushes = 0;
+  std::vector<std::string> unknownSequences;
+
+ private:
+  static int onProperty(VTermProp property, VTermValue* value, void* user) {
+    auto* self = static_cast<Emulator*>(user);
+    if (property == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = value->boolean;
+    if (property == VTERM_PROP_ALTSCREEN) self->alternateScreen = value->boolean;
+    return 1;
+  }
+  static int onUnknownCsi(const char* leader, const long[], int, const char* intermediates,
+                          char command, void* user) {
+    auto* self = static_cast<Emulator*>(user);
+    const std::string lead = leader ? leader : "";
+    if (command == 'u' && lead == ">") ++self->keyboardPushes;
+    if (command == 'u' && lead == "<") --self->keyboardPushes;
+    self->unknownSequences.push_back("CSI " + lead + (intermediates ? intermediates : "") +
+                                     command);
+    return 1;
+  }
+
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+// The code points of the DEC special graphics set that the program's glyphs use.
+char32_t decGraphic(char c) {
+  switch (c) {
+    case 'a':
+      return U'\u2592';
+    case 'j':
+      return U'\u2518';
+    case 'k':
+      return U'\u2510';
+    case 'l':
+      return U'\u250C';
+    case 'm':
+      return U'\u2514';
+    case 'n':
+      return U'\u253C';
+    case 'q':
+      return U'\u2500';
+    case 't':
+      return U'\u251C';
+    case 'u':
+      return U'\u2524';
+    case 'v':
+      return U'\u2534';
+    case 'w':
+      return U'\u252C';
+    case 'x':
+      return U'\u2502';
+    default:
+      return static_cast<unsigned char>(c);
+  }
+}
+
+// What a cell of the buffer must look like on the terminal.
+struct ExpectedCell {
+  char32_t character;
+  int font = 0;
+  bool bold = false, blink = false, reverse = false;
+  int foreground = -1, background = -1;  // terminal colour numbers; -1 for the default
+};
+
+// A bold ANSI colour is its bright colour: some entries send bright colours as bold
+// (linux-16color), the program sends them so on eight-colour terminals.
+ExpectedCell brightForBold(ExpectedCell cell) {
+  if (cell.bold && cell.foreground >= 0 && cell.foreground < 8) {
+    cell.bold = false;
+    cell.foreground += 8;
+  }
+  return cell;
+}
+
+ExpectedCell expectedCell(const console::Cell& cell, const TerminalCapabilities& caps,
+                          LineDrawing lineDrawing) {
+  ExpectedCell expected{};
+  const int fg = console::foregroundOf(cell.attr), bg = console::backgroundOf(cell.attr);
+  bool solid = false;
+  if (caps.utf8) {
+    expected.character = console::codePointOf(cell.ch);
+  } else {
+    const console::FallbackGlyph glyph = console::fallbackGlyphOf(cell.ch);
+    const auto own = glyph.lineDrawing ? caps.lineDrawing.find(glyph.ch) : caps.lineDrawing.end();
+    solid = caps.colours == 0 && cell.ch == 0xB2;
+    if (solid) {
+      expected.character = U' ';
+    } else if (own != caps.lineDrawing.end() && !caps.enterLineDrawing.empty()) {
+      EXPECT_NE(lineDrawing, LineDrawing::none) << "the table says this entry has none";
+      if (lineDrawing == LineDrawing::pcFont) {
+        // libvterm shows an eight-bit byte through its seven-bit set.
+        expected.character = static_cast<unsigned char>(own->second) & 0x7F;
+        expected.font = caps.enterLineDrawing.find("12m") != std::string::npos ? 2 : 1;
+      } else {
+        expected.character = decGraphic(own->second);
+      }
+    } else if (glyph.lineDrawing) {
+      // Where the entry cannot draw it, an ASCII stand-in.
+      expected.character = glyph.ch == 'q'   ? U'-'
+                           : glyph.ch == 'x' ? U'|'
+                           : glyph.ch == 'a' ? U'#'
+                                             : U'+';
+    } else {
+      expected.character = static_cast<unsigned char>(glyph.ch);
+    }
+  }
+  if (expected.character == 0) expected.character = U' ';
+  // Each attribute as far as the entry can show it.
+  expected.blink = console::blinks(cell.attr) && !caps.blink.empty();
+  if (caps.colours == 0) {
+    expected.bold = fg >= 8 && !caps.bold.empty();
+    expected.reverse = (bg >= 6 || bg == 3) != solid && !caps.reverse.empty();
+  } else {
+    expected.bold = caps.colours == 8 && fg >= 8 && !caps.bold.empty();
+    expected.foreground = console::terminalColourOf(fg, caps.colours);
+    expected.background = console::terminalColourOf(bg, caps.colours);
+  }
+  return brightForBold(expected);
+}
+
+int colourNumber(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+    return -1;
+  }
+  return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -2;
+}
+
+std::string describe(const ExpectedCell& cell) {
+  std::ostringstream text;
+  text << "U+" << std::hex << static_cast<std::uint32_t>(cell.character) << std::dec << " fg "
+       << cell.foreground << " bg " << cell.background << (cell.bold ? " bold" : "")
+       << (cell.blink ? " blink" : "") << (cell.reverse ? " reverse" : "")
+       << (cell.font ? " font " + std::to_string(cell.font) : "");
+  return text.str();
+}
+
+ExpectedCell shownCell(const Emulator& emulator, int row, int column) {
+  const VTermScreenCell cell = emulator.cell(row, column);
+  ExpectedCell shown{};
+  shown.character = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+  shown.font = cell.attrs.font;
+  shown.bold = cell.attrs.bold;
+  shown.blink = cell.attrs.blink;
+  shown.reverse = cell.attrs.reverse;
+  shown.foreground = colourNumber(cell.fg, true);
+  shown.background = colourNumber(cell.bg, false);
+  return brightForBold(shown);
+}
+
+// "" when the emulator shows the buffer, else the first differing cells.
+std::string differences(const Emulator& emulator, const Screen& screen,
+                        const TerminalCapabilities& caps, LineDrawing lineDrawing) {
+  std::string report;
+  int count = 0;
+  for (int row = 0; row < console::Rows; ++row) {
+    for (int column = 0; column < console::Columns; ++column) {
+      const ExpectedCell expected = expectedCell(screen.at(row + 1, column + 1), caps, lineDrawing);
+      const ExpectedCell shown = shownCell(emulator, row, column);
+      if (describe(expected) == describe(shown)) continue;
+      // The cell that the presenter leaves alone where writing it would scroll keeps what
+      // the clear left: blank, in colours that a clear by full reset does not choose.
+      const bool lastCell = row == console::Rows - 1 && column == console::Columns - 1;
+      if (lastCell && !caps.lastCellSafe && shown.character == U' ') continue;
+      if (++count <= 5) {
+        report += "row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1) +
+                  ": shows " + describe(shown) + ", the buffer holds " + describe(expected) + "\n";
+      }
+    }
+  }
+  if (count > 5) report += std::to_string(count - 5) + " more cells differ\n";
+  if (!report.empty()) report += "emulator row 1: \"" + emulator.rowText(0) + "\"\n";
+  return report;
+}
+
+// The program's machine in this test: the virtual machine's clock and keys, and the
+// terminal machine's bytes, shown by the emulator.
+class EmulatedTerminal : public console::VirtualMachine {
+ public:
+  EmulatedTerminal(const TerminalDescription& description, Emulator& emulator)
+      : description_(description), emulator_(emulator), presenter_(description.capabilities()) {}
+
+  void start() override { emulator_.feed(description_.takeOver()); }
+  void present(const Screen& screen) override { emulator_.feed(presenter_.frame(screen)); }
+  void ringBell() override {
+    VirtualMachine::ringBell();
+    emulator_.feed(description_.bellSequence());
+  }
+  void finish() override {
+    if (!finished()) emulator_.feed(description_.giveBack(false));
+    VirtualMachine::finish();
+  }
+
+ private:
+  const TerminalDescription& description_;
+  Emulator& emulator_;
+  console::ScreenPresenter presenter_;
+};
+
+bool shows(const Screen& screen, const std::string& text) {
+  for (int row = 1; row <= console::Rows; ++row) {
+    if (game_test::TextAt(screen, row, 1, console::Columns).find(text) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// One run of the program: the title, the menu, a game with one right and one wrong answer
+// (so the score bar has a filled and an empty part), the menu again, the end.
+void runThrough(const Entry& entry, bool utf8, bool noColour = false) {
+  const std::string what =
+      std::string(entry.name) + (utf8 ? ", UTF-8" : ", C locale") + (noColour ? ", NO_COLOR" : "");
+  SCOPED_TRACE(what);
+  const testing::TestResult& result =
+      *testing::UnitTest::GetInstance()->current_test_info()->result();
+  const int failuresBefore = result.total_part_count();
+  const TerminalDescription description =
+      TerminalDescription::load(entry.name, -1, {.utf8 = utf8, .noColour = noColour});
+  const TerminalCapabilities& caps = description.capabilities();
+  Emulator emulator(utf8);
+  emulator.feed(UserScreen);
+
+  EmulatedTerminal machine(description, emulator);
+  console::Console console(machine);
+  console::UseConsole use(console);
+  const Screen& screen = console.screen();
+  machine.setTimeLimit(machine.clock() + 30 * 60.0);
+
+  enum Stage { title, menu, answerRight, answerWrong, judged, menuAgain, ending };
+  Stage stage = title;
+  std::vector<std::string> checked;
+  auto check = [&](const char* name) {
+    checked.push_back(name);
+    EXPECT_EQ(differences(emulator, screen, caps, entry.lineDrawing), "") << "at " << name;
+  };
+  auto fieldWaits = [&] { return screen.cursorVisible() && screen.cursorRow() == 13; };
+  machine.onWait([&] {
+    switch (stage) {
+      case title:
+        if (!shows(screen, "Druk op een willekeurige toets")) return;
+        check("the title");
+        machine.pressKey(" ");
+        stage = menu;
+        return;
+      case menu:
+        if (!shows(screen, "HOOFDMENU")) return;
+        check("the menu");
+        machine.pressKey("1");
+        stage = answerRight;
+        return;
+      case answerRight: {
+        if (!fieldWaits()) return;
+        check("the game");
+        const int pair = game_test::PairOf(game_test::PanelText(screen, 8));
+        EXPECT_GT(pair, 0) << "no German word on row 8";
+        machine.type(vocabulary::DutchWords[pair] + "\r");
+        stage = answerWrong;
+        return;
+      }
+      case answerWrong:
+        if (!fieldWaits()) return;
+        machine.type("qqq\r");
+        stage = judged;
+        return;
+      case judged: {
+        if (!shows(screen, "FOUT")) return;
+        check("a verdict with a half-filled score bar");
+        // Whatever the entry, the bar's filled half looks unlike its empty half.
+        const std::string bar = game_test::TextAt(screen, 23, 1, 80);
+        const auto filled = bar.find('\xB2'), empty = bar.find('\xB0');
+        EXPECT_TRUE(filled != std::string::npos && empty != std::string::npos) << bar;
+        if (filled != std::string::npos && empty != std::string::npos) {
+          EXPECT_NE(describe(shownCell(emulator, 22, static_cast<int>(filled))),
+                    describe(shownCell(emulator, 22, static_cast<int>(empty))))
+              << "the score bar shows no score";
+        }
+        stage = menuAgain;
+        return;
+      }
+      case menuAgain:
+        if (fieldWaits()) machine.pressKey("\x1b");
+        if (!shows(screen, "HOOFDMENU")) return;
+        check("the menu after a game");
+        machine.pressKey("9");
+        stage = ending;
+        return;
+      case ending:
+        return;
+    }
+  });
+  shell::RunProgram();  // ends with the console's endProgram()
+  EXPECT_EQ(stage, ending) << "the run stopped after " << checked.size() << " screens";
+
+  // The terminal as it was found.
+  EXPECT_TRUE(emulator.cursorVisible) << "cursor left hidden";
+  EXPECT_FALSE(emulator.alternateScreen) << "alternate screen left on";
+  EXPECT_TRUE(emulator.penIsPlain()) << "attributes left on";
+  EXPECT_EQ(emulator.keyboardPushes, 0) << "keyboard enhancement left pushed";
+  VTermPos cursor = emulator.cursor();
+  if (description.hasAlternateScreen()) {
+    // libvterm has no alternate screen of mode 47 (the older one): there only the
+    // cursor's return can be seen.
+    if (description.takeOver().find("\x1b[?47h") == std::string::npos) {
+      EXPECT_EQ(emulator.rowText(0), "user@host:~$ kavor") << "the user's screen is not back";
+    }
+    EXPECT_EQ(cursor.row, 1);
+    EXPECT_EQ(cursor.col, 0);
+  } else {
+    // Cleared in light grey on black, the cursor at the top left.
+    EXPECT_EQ(cursor.row, 0);
+    EXPECT_EQ(cursor.col, 0);
+    // A clear that is a full reset (ESC c) leaves the terminal's own colours.
+    const bool reset = description.resetAndClear().find(
+                           "\x1b"
+                           "c") != std::string::npos;
+    const int black = caps.colours > 0 && !reset ? console::terminalColourOf(0, caps.colours) : -1;
+    for (int row = 0; row < console::Rows; ++row) {
+      for (int column = 0; column < console::Columns; ++column) {
+        const ExpectedCell shown = shownCell(emulator, row, column);
+        if (shown.character == U' ' && shown.background == black && !shown.reverse) continue;
+        ADD_FAILURE() << "not cleared at row " << row + 1 << ", column " << column + 1 << ": "
+                      << describe(shown);
+        row = console::Rows;
+        break;
+      }
+    }
+  }
+  // What the shell types next shows as itself: no line-drawing set left selected.
+  emulator.feed("q");
+  EXPECT_EQ(shownCell(emulator, cursor.row, cursor.col).character, U'q')
+      << "the line-drawing set is still selected";
+  if (result.total_part_count() > failuresBefore) {
+    std::string unknown;
+    for (const std::string& sequence : emulator.unknownSequences) {
+      if (unknown.find(sequence) == std::string::npos) unknown += " " + sequence;
+    }
+    ADD_FAILURE() << what << ": sequences the emulator did not know:" << unknown;
+  }
+}
+
+bool installed(const char* name) {
+  try {
+    TerminalDescription::load(name, -1, {});
+    return true;
+  } catch (const console::ConsoleError&) {
+    return false;
+  }
+}
+
+TEST(TerminalEmulator, EveryEntryShowsTheScreensAndIsGivenBackInBothLocales) {
+  vocabulary::LoadVocabulary();
+  std::string missing;
+  for (const Entry& entry : Entries) {
+    if (!installed(entry.name)) {
+      missing += std::string(" ") + entry.name;
+      continue;
+    }
+    for (bool utf8 : {true, false}) runThrough(entry, utf8);
+  }
+  if (!missing.empty()) {
+    std::cout << "[ NOTE     ] not installed here (ncurses-term):" << missing << "\n";
+  }
+}
+
+TEST(TerminalEmulator, NoColorGivesTheMonochromeLook) {
+  vocabulary::LoadVocabulary();
+  EXPECT_EQ(
+      TerminalDescription::load("xterm-256color", -1, {.noColour = true}).capabilities().colours,
+      0);
+  for (bool utf8 : {true, false}) runThrough({"xterm-256color"}, utf8, true);
+}
+
+TEST(TerminalSize, AnUnreportedSizeComesFromTheEnvironmentThenTheEntryThen80x25) {
+  struct Case {
+    int rows, columns;
+    const char *lines, *columnsVariable;
+    int entryRows, entryColumns;
+    int expectedRows, expectedColumns;
+  } const cases[] = {
+      {30, 100, "25", "80", 24, 80, 30, 100},  // reported: that
+      {0, 0, "25", "80", 24, 80, 25, 80},      // the environment
+      {0, 0, nullptr, nullptr, 24, 80, 24, 80},
+      {0, 0, nullptr, nullptr, 0, 0, 25, 80},
+      {0, 0, "junk", "-3", 0, 0, 25, 80},
+      {0, 120, nullptr, nullptr, 0, 0, 25, 120},  // each dimension by itself
+  };
+  for (const Case& c : cases) {
+    const console::TerminalSize size = console::usableSize(
+        c.rows, c.columns, c.lines, c.columnsVariable, c.entryRows, c.entryColumns);
+    EXPECT_EQ(size.rows, c.expectedRows) << c.rows << "x" << c.columns;
+    EXPECT_EQ(size.columns, c.expectedColumns) << c.rows << "x" << c.columns;
+  }
+}
+
+TEST(TerminalEmulator, TheEntriesOfNcursesBaseAreAllThere) {
+  for (const char* name :
+       {"xterm", "xterm-256color", "xterm-mono", "linux", "screen", "screen-256color",
+        "tmux-256color", "vt100", "vt220", "ansi", "rxvt-unicode-256color", "cons25", "sun"}) {
+    EXPECT_TRUE(installed(name)) << name;
+  }
+}
+
+// ---- The real program on a pseudo-terminal of the test's own ----
+
+// The program started on a new pseudo-terminal of `rows` x `columns` (0 x 0: one that nobody
+// sized), with `environment` on top of the test's own. Its output goes to an emulator.
+class ProgramOnPty {
+ public:
+  ProgramOnPty(const std::vector<std::string>& environment, int rows = 25, int columns = 80,
+               bool nonBlocking = false)
+      : emulator(true) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      for (const char* name :
+           {"LINES", "COLUMNS", "SSH_CONNECTION", "SSH_TTY", "NO_COLOR", "ESCDELAY", "LC_ALL"}) {
+        unsetenv(name);
+      }
+      setenv("TERM", "xterm-256color", 1);
+      setenv("LANG", "C.UTF-8", 1);
+      for (const std::string& variable : environment) putenv(strdup(variable.c_str()));
+      // As another program may leave it: the terminal's descriptions non-blocking.
+      if (nonBlocking) fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+      execl(KAVOR_BINARY, KAVOR_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  }
+  ~ProgramOnPty() {
+    if (pid_ > 0 && status_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  ProgramOnPty(const ProgramOnPty&) = delete;
+  ProgramOnPty& operator=(const ProgramOnPty&) = delete;
+
+  // Reads what the program wrote until `ready` holds or `seconds` pass.
+  bool pumpUntil(const std::function<bool()>& ready, double seconds = 10) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+      if (ready()) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
+      pollfd in{master_, POLLIN, 0};
+      if (poll(&in, 1, 20) > 0) {
+        char buffer[4096];
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n > 0) {
+          output.append(buffer, static_cast<std::size_t>(n));
+          emulator.feed(std::string(buffer, static_cast<std::size_t>(n)));
+        } else if (n < 0 && errno == EIO) {
+          // The program has closed the terminal: nothing more will come.
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      }
+    }
+  }
+  bool waitForOutput(const std::string& bytes, double seconds = 10) {
+    return pumpUntil([&] { return output.find(bytes) != std::string::npos; }, seconds);
+  }
+  void type(const std::string& bytes) const {
+    [[maybe_unused]] ssize_t n = write(master_, bytes.data(), bytes.size());
+  }
+  void resize(int rows, int columns) const {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+  pid_t pid() const { return pid_; }
+  // The exit status (128 + the signal for a signal's end), or -1 when it did not end.
+  int exitStatus(double seconds = 10) {
+    pumpUntil(
+        [&] {
+          int status = 0;
+          if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+          status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+          return true;
+        },
+        seconds);
+    pumpUntil([] { return false; }, 0.1);  // what is still in the terminal
+    return status_;
+  }
+  std::string output;
+  Emulator emulator;
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+const std::string TitlePrompt = "Druk op een willekeurige toets";
+
+TEST(TerminalOnPty, ATerminalThatReportsNoSizeIsTakenAtItsEntrysOrTheEnvironmentsWord) {
+  struct Case {
+    std::vector<std::string> environment;
+    const char* shows;
+  } const cases[] = {
+      {{"LINES=25", "COLUMNS=80"}, TitlePrompt.c_str()},
+      {{"TERM=cons25"}, TitlePrompt.c_str()},  // lines#25
+      // xterm's entry says 24 lines (and ncurses says so for an entry without a size):
+      // too few, and said so.
+      {{}, "te klein"},
+      {{"TERM=linux"}, "te klein"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment.empty() ? "xterm-256color" : c.environment[0]);
+    ProgramOnPty program(c.environment, 0, 0);
+    EXPECT_TRUE(program.waitForOutput(c.shows)) << program.emulator.rowText(12);
+    program.type("\x1b[27u 9");  // past the title and out, whichever the screen is
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.exitStatus(), 128 + SIGTERM);
+    for (const char* request : {"\x1b[8;25;80t", "\x1b[8;0;0t"}) {
+      EXPECT_EQ(program.output.find(request), std::string::npos)
+          << "a size request for a terminal whose size is unknown";
+    }
+  }
+}
+
+TEST(TerminalOnPty, NothingIsLostOnANonBlockingTerminalWhoseReaderStalls) {
+  ProgramOnPty program({}, 25, 80, true);
+  ASSERT_TRUE(program.waitForOutput(TitlePrompt)) << program.emulator.rowText(16);
+  // Nobody reads while every resize redraws the whole screen, far more than the terminal
+  // holds: the program's writes find it full.
+  for (int i = 1; i <= 12; ++i) {
+    program.resize(25 + i % 2, 80);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  program.type(" ");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(program.waitForOutput("HOOFDMENU"));
+  program.pumpUntil([] { return false; }, 0.3);
+  // The checker bands of the menu's frame, each cell of them, as the title left them.
+  for (int row : {2, 3, 4, 21, 22, 23}) {
+    const std::string text = program.emulator.rowText(row - 1);
+    std::size_t shades = 0;
+    for (std::size_t at = text.find("\u2593"); at != std::string::npos;
+         at = text.find("\u2593", at + 1)) {
+      ++shades;
+    }
+    EXPECT_EQ(shades, row == 3 || row == 22 ? 39u : 40u) << "row " << row << ": " << text;
+  }
+  program.type("9");
+  EXPECT_EQ(program.exitStatus(), 0);
+}
+
+// The keyboard enhancement, on a terminal that answers the query as one that has it does.
+TEST(TerminalOnPty, TheKeyboardEnhancementIsPushedAndPoppedOnEveryWayOut) {
+  struct Ending {
+    const char* what;
+    std::function<void(ProgramOnPty&)> end;
+    int status;
+  } const endings[] = {
+      {"the menu's 9", [](ProgramOnPty& p) { p.type("9"); }, 0},
+      {"Ctrl+C as a key", [](ProgramOnPty& p) { p.type("\x1b[99;5u"); }, 128 + SIGINT},
+      {"SIGTERM", [](ProgramOnPty& p) { kill(p.pid(), SIGTERM); }, 128 + SIGTERM},
+      {"a crash", [](ProgramOnPty& p) { kill(p.pid(), SIGSEGV); }, 128 + SIGSEGV},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.what);
+    ProgramOnPty program({});
+    ASSERT_TRUE(program.waitForOutput(console::KeyboardEnhancementQuery));
+    program.type("\x1b[?0u");
+    ASSERT_TRUE(program.waitForOutput(console::KeyboardEnhancementPush));
+    ASSERT_TRUE(program.waitForOutput(TitlePrompt));
+    program.type("\x1b[27u");  // Esc, as the enhanced keyboard sends it: past the title
+    ASSERT_TRUE(program.waitForOutput("HOOFDMENU")) << "the enhanced Esc was not a key";
+    ending.end(program);
+    EXPECT_EQ(program.exitStatus(), ending.status);
+    const std::size_t pop = program.output.find(console::KeyboardEnhancementPop);
+    ASSERT_NE(pop, std::string::npos) << "never popped";
+    EXPECT_LT(pop, program.output.rfind("\x1b[?1049l")) << "popped after leaving the screen";
+  }
+}
+
+// The program here leads a session of its own whose parent is elsewhere: the system
+// discards its stop, so it takes the terminal back at once, as after a resume.
+TEST(TerminalOnPty, SuspendingPopsTheKeyboardEnhancementAndResumingAsksAgain) {
+  ProgramOnPty program({});
+  ASSERT_TRUE(program.waitForOutput(console::KeyboardEnhancementQuery));
+  program.type("\x1b[?0u");
+  ASSERT_TRUE(program.waitForOutput(console::KeyboardEnhancementPush));
+  ASSERT_TRUE(program.waitForOutput(TitlePrompt));
+  const std::size_t before = program.output.size();
+  program.type("\x1b[122;5u");  // Ctrl+Z as a key
+  ASSERT_TRUE(program.waitForOutput(console::KeyboardEnhancementPop)) << "Ctrl+Z did not suspend";
+  const std::size_t pop = program.output.find(console::KeyboardEnhancementPop, before);
+  ASSERT_TRUE(program.pumpUntil([&] {
+    return program.output.find(console::KeyboardEnhancementQuery, pop) != std::string::npos;
+  })) << "the terminal was not taken back";
+  program.type("\x1b[?0u\x1b[27u");
+  ASSERT_TRUE(program.waitForOutput("HOOFDMENU")) << "the keyboard is dead after the resume";
+  program.type("9");
+  EXPECT_EQ(program.exitStatus(), 0);
+}
+
+}  // namespace
