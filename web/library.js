@@ -33,6 +33,14 @@ mergeInto(LibraryManager.library, {
   kavor_end: function () {
     Module.page.end();
   },
+  // Seconds the page has been hidden in all, the present stretch included.
+  kavor_hidden_seconds: function () {
+    return Module.page.hiddenSeconds();
+  },
+  // Which screen shows (console::Showing), whenever that changes.
+  kavor_showing: function (showing) {
+    Module.page.showing(showing);
+  },
   kavor_fail: function (message) {
     Module.page.fail(UTF8ToString(message));
   },

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "kit/screen_lines.h"
-#include "web/browser_keys.h"
 #include "console/cp437.h"
 #include "console/time_of_day.h"
+#include "kit/screen_lines.h"
 #include "vga/vga.h"
+#include "web/browser_keys.h"
+#include "web/screen_reading.h"
 
 // The page's half, in web/library.js.
 extern "C" {
@@ -23,6 +24,8 @@ int kavor_audible();
 void kavor_bell();
 void kavor_end();
 void kavor_fail(const char* message);
+double kavor_hidden_seconds();
+void kavor_showing(int showing);
 }
 
 namespace console {
@@ -147,8 +150,10 @@ void WebMachine::start() {
 }
 
 double WebMachine::now() {
+  // While the page is hidden the clock stands still, as the terminal's does while the
+  // program is stopped: a learner who looks away loses no time.
   const std::chrono::duration<double> since = std::chrono::steady_clock::now() - startInstant_;
-  return startSeconds_ + since.count();
+  return startSeconds_ + since.count() - kavor_hidden_seconds();
 }
 
 void WebMachine::readInput(std::deque<std::string>& keys) {
@@ -176,6 +181,11 @@ void WebMachine::present(const Screen& screen) {
   shownColumn_ = screen.cursorColumn();
   shownCursor_ = screen.cursorVisible();
   kavor_present(&screen.at(1, 1), shownRow_, shownColumn_, shownCursor_ ? 1 : 0);
+  const Showing showing = whatShows(screen);
+  if (showing != showing_) {
+    showing_ = showing;
+    kavor_showing(static_cast<int>(showing));
+  }
 }
 
 void WebMachine::ringBell() {

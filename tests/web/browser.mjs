@@ -12,7 +12,7 @@ export const root = fileURLToPath(new URL("../..", import.meta.url));
 export const pageFile = process.env.KAVOR_WEB_PAGE ?? path.join(root, "build-web/index.html");
 export const siteFolder = path.join(root, "build-web/site");
 
-function chromiumPath() {
+export function chromiumPath() {
   if (process.env.KAVOR_CHROMIUM) return process.env.KAVOR_CHROMIUM;
   return execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"],
                       { encoding: "utf8" }).trim();
