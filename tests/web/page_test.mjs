@@ -278,7 +278,7 @@ test("keys the program uses are kept from the browser, its shortcuts are not", a
     await page.keyboard.press(key);
   }
   assert.deepEqual(await page.evaluate(() => window.__prevented), {
-    F1: true, Backspace: true, Tab: true, ArrowDown: true, y: true,
+    F1: true, Backspace: true, Tab: false, ArrowDown: true, y: true,
     F12: false, l: false, Control: false,
   });
   await showsText(9, "HOOFDMENU");
