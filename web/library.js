@@ -41,6 +41,10 @@ mergeInto(LibraryManager.library, {
   kavor_showing: function (showing) {
     Module.page.showing(showing);
   },
+  // What a screen reader is to be told of the screen (web/screen_reading.h), as JSON.
+  kavor_reading: function (description) {
+    Module.page.reading(JSON.parse(UTF8ToString(description)));
+  },
   kavor_fail: function (message) {
     Module.page.fail(UTF8ToString(message));
   },

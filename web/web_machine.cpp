@@ -26,6 +26,7 @@ void kavor_end();
 void kavor_fail(const char* message);
 double kavor_hidden_seconds();
 void kavor_showing(int showing);
+void kavor_reading(const char* description);
 }
 
 namespace console {
@@ -190,6 +191,8 @@ void WebMachine::present(const Screen& screen) {
     showing_ = showing;
     kavor_showing(static_cast<int>(showing));
   }
+  const std::string reading = reader_.read(screen);
+  if (!reading.empty()) kavor_reading(reading.c_str());
 }
 
 void WebMachine::ringBell() {

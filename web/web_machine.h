@@ -54,6 +54,7 @@ class WebMachine : public Machine {
   int shownRow_ = 0, shownColumn_ = 0;
   bool shownCursor_ = false;
   Showing showing_ = Showing::other;
+  ScreenReader reader_;
 };
 
 }  // namespace console
