@@ -66,7 +66,9 @@ test("a whole right answer typed on a soft keyboard, and a game ended with Esc",
   for (const letter of dutch.toLowerCase()) await softKey(letter);
   await waitFor(page, (word) => kavor.text(13).slice(1, 38).trim() === word,
                 "the whole word in the field", dutch.toUpperCase());
-  assert.equal(await page.evaluate(() => document.getElementById("typing").value), "");
+  // The text field holds the answer as the program shows it, not what was typed into it.
+  assert.equal(await page.evaluate(() => document.getElementById("typing").value),
+               dutch.toUpperCase());
   await key("Enter").tap();
   await showsText(page, 21, "GOED");
   assert.equal(await page.evaluate(() => document.activeElement.id), "typing",
