@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -49,10 +48,13 @@ std::string plainRow(const Screen& screen, int row) {
   return text;
 }
 
+// The number the game printed there, or -1 where there is none ("-").
 int numberAt(const Screen& screen, int row) {
-  const std::string text = textAt(screen, row, ValueFirst, ValueLast);
   int value = -1;
-  std::from_chars(text.data(), text.data() + text.size(), value);
+  for (int column = ValueFirst; column <= ValueLast; ++column) {
+    const std::uint8_t ch = screen.at(row, column).ch;
+    if (ch >= '0' && ch <= '9') value = (value < 0 ? 0 : 10 * value) + (ch - '0');
+  }
   return value;
 }
 
