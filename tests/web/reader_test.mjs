@@ -96,6 +96,7 @@ test("the word in German with its letters, the answer echoed, the verdicts told"
   await waitFor(page, (t) => document.getElementById("typing").value === t, "the template", template);
   const answer = await field();
   assert.equal(answer.name, `Antwoord, ${dutch.length} letters`);
+  assert.equal(await page.evaluate(() => document.getElementById("typing").readOnly), false);
   assert.equal(answer.value, template);
   // The word, marked as German, with what the template shows.
   const word = `In het Nederlands ${dutch.length} letters, van ${template[0]} tot ${template.at(-1)}.`;

@@ -44,6 +44,8 @@ test("a tap on the screen gives the text field the focus, and the key row shows"
   const box = await page.locator("#screen").boundingBox();
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
   assert.equal(await page.evaluate(() => document.activeElement.id), "typing");
+  assert.equal(await page.evaluate(() => document.getElementById("typing").readOnly), false,
+               "a soft keyboard comes up only for a field it can write in");
   for (const name of ["1", "2", "9", "Enter", "Esc", "Backspace", "Left", "Right", "Ins",
                       "Ctrl+Y"]) {
     assert.ok(await key(name).isVisible(), `no visible key ${name}`);
@@ -110,5 +112,9 @@ test("with a fine pointer there is no key row", async () => {
   await desktop.goto(server.url);
   await showsText(desktop, 10, "KAVOR");
   assert.equal(await desktop.locator("#keys").isVisible(), false);
+  // Nor a writable field, whose caret would blink unseen: the keys come all the same.
+  assert.equal(await desktop.evaluate(() => document.getElementById("typing").readOnly), true);
+  await desktop.keyboard.press("x");
+  await showsText(desktop, 9, "HOOFDMENU");
   await desktop.close();
 });
