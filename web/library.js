@@ -37,10 +37,6 @@ mergeInto(LibraryManager.library, {
   kavor_hidden_seconds: function () {
     return Module.page.hiddenSeconds();
   },
-  // Which screen shows (console::Showing), whenever that changes.
-  kavor_showing: function (showing) {
-    Module.page.showing(showing);
-  },
   // What a screen reader is to be told of the screen (web/screen_reading.h), as JSON.
   kavor_reading: function (description) {
     Module.page.reading(JSON.parse(UTF8ToString(description)));

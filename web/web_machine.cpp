@@ -25,7 +25,6 @@ void kavor_bell();
 void kavor_end();
 void kavor_fail(const char* message);
 double kavor_hidden_seconds();
-void kavor_showing(int showing);
 void kavor_reading(const char* description);
 }
 
@@ -186,11 +185,6 @@ void WebMachine::present(const Screen& screen) {
   shownColumn_ = screen.cursorColumn();
   shownCursor_ = screen.cursorVisible();
   kavor_present(&screen.at(1, 1), shownRow_, shownColumn_, shownCursor_ ? 1 : 0);
-  const Showing showing = whatShows(screen);
-  if (showing != showing_) {
-    showing_ = showing;
-    kavor_showing(static_cast<int>(showing));
-  }
   const std::string reading = reader_.read(screen);
   if (!reading.empty()) kavor_reading(reading.c_str());
 }

@@ -53,7 +53,6 @@ class WebMachine : public Machine {
   std::uint64_t shownVersion_ = 0;
   int shownRow_ = 0, shownColumn_ = 0;
   bool shownCursor_ = false;
-  Showing showing_ = Showing::other;
   ScreenReader reader_;
 };
 
