@@ -96,15 +96,18 @@ test("text composed on the keyboard comes once, at the composition's end", async
   await showsText(page, 9, "HOOFDMENU");
 });
 
-test("held upright, a phone is asked to turn", async () => {
+test("held upright, a phone is asked to turn; a tablet is not", async () => {
   await page.setViewportSize({ width: 412, height: 915 });
   await waitFor(page, () => getComputedStyle(document.getElementById("turn")).display !== "none",
                 "the hint");
   const hint = await page.locator("#turn").textContent();
   assert.match(hint, /kwartslag/);
-  await page.setViewportSize({ width: 915, height: 412 });
-  await waitFor(page, () => getComputedStyle(document.getElementById("turn")).display === "none",
-                "no hint");
+  // A tablet upright has room enough; a phone lying down too.
+  for (const viewport of [{ width: 800, height: 1280 }, { width: 915, height: 412 }]) {
+    await page.setViewportSize(viewport);
+    await waitFor(page, () => getComputedStyle(document.getElementById("turn")).display === "none",
+                  `no hint at ${viewport.width}x${viewport.height}`);
+  }
 });
 
 test("with a fine pointer there is no key row", async () => {
