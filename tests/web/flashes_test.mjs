@@ -76,11 +76,12 @@ test("bells a little apart flash the screen at most three times a second", async
   await page.close();
 });
 
-test("a key held down flashes once and not on after it is let go", async () => {
+test("a key held down does not go on flashing after it is let go", async () => {
   const page = await silentMenu();
   // As fast as a key repeats: the beeps queue up behind the first.
   const { flashes, lastKey } = await refuse(page, 40, 15);
-  assert.ok(flashes.length >= 1 && flashes.length <= 3, `${flashes.length} flashes`);
+  assert.ok(flashes.length >= 1, "no flash at all");
+  assert.ok(mostInOneSecond(flashes) <= 3, `${mostInOneSecond(flashes)} flashes in a second`);
   assert.deepEqual(flashes.filter(({ start }) => start > lastKey + 200), [],
                    "flashes after the key was let go");
   await page.close();

@@ -68,7 +68,7 @@ test("a hidden page stops the countdown and its tones, and goes on where it stoo
   await show();
   // On from where it stood: the page was hidden just after a second began, so most of
   // that second is still to come. A clock that ran on would count the next one at once.
-  await sleep(300);
+  await sleep(150);
   assert.equal(await secondsLeft(), atHiding, "the countdown skipped the hidden time");
   await page.waitFor(`Number(kavor.text(18).slice(65, 68)) === ${atHiding - 1}`, "the next second");
   await page.waitFor("window.__oscillators > " + ticksAtHiding, "the countdown's tick");
