@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,13 @@ class ReadingTheProgram : public ::testing::Test {
     } else if (showing == Showing::instructions) {
       press(Esc);
       stage = 1;
+    } else if (showing == Showing::gameOver) {
+      press(Esc);
+      stage = 2;
+    } else if (showing == Showing::game && fieldUp && fullGame) {
+      // Once a word, while its field still shows the template.
+      if (console::textAt(screen, 13, 2, 38).find('.') == std::string::npos) return;
+      vc.machine.type(std::string(askedWord(screen).dutch.size(), 'q') + "\r");
     } else if (showing == Showing::game && fieldUp && asked.size() < 4) {
       const std::string german = console::textAt(screen, 8, 2, 38);
       if (!asked.empty() && asked.back().german == german && answered == asked.size()) return;
@@ -121,6 +129,7 @@ class ReadingTheProgram : public ::testing::Test {
   std::vector<Word> asked;
   std::size_t answered = 0;
   int stage = 0;
+  bool fullGame = false;  // every word answered wrong, to the end of the game
 };
 
 TEST_F(ReadingTheProgram, TellsEveryScreenAndWhatHappensInTheGame) {
@@ -162,6 +171,17 @@ TEST_F(ReadingTheProgram, TellsEveryScreenAndWhatHappensInTheGame) {
   EXPECT_NE(afterThird.find("\"label\":\"Antwoord, " + std::to_string(asked[2].dutch.size()) +
                             " letters\""),
             std::string::npos);
+}
+
+TEST_F(ReadingTheProgram, TellsTheEndOfAGameWithItsStatistics) {
+  fullGame = true;
+  run();
+  EXPECT_EQ(saying("Woord 50: ").size(), 1u);
+  EXPECT_EQ(saying("Het spel is uit. 50 woorden gehad, 0 goed, 50 fout, 0 procent goed. Druk op "
+                   "Escape.")
+                .size(),
+            1u);
+  EXPECT_NE(std::find(shows.begin(), shows.end(), Showing::gameOver), shows.end());
 }
 
 TEST_F(ReadingTheProgram, TellsNothingNewWhenNothingChanged) {
