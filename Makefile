@@ -42,7 +42,7 @@ web:
 
 test-web: web build
 	@build/kavor_screenshots build-web/expected --cells build-web/expected/screens.json
-	@cd tests/web && node --test page_test.mjs
+	@cd tests/web && node --test *_test.mjs
 
 test-sanitize:
 	@cmake --preset sanitize >/dev/null

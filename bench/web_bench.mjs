@@ -66,7 +66,7 @@ try {
   quit('playwright-core is missing; run npm ci in tests/web');
 }
 
-// The page is one file; anything else it asks for (a favicon) is not there.
+// The page is one file, its favicon inline; anything else it asks for is not there.
 const server = createServer((request, response) => {
   if (request.url === '/' || request.url === '/index.html') {
     response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8',

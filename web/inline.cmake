@@ -1,11 +1,42 @@
-# Puts the compiled program into the page: cmake -DPAGE= -DPROGRAM= -DOUTPUT= -P inline.cmake
+# Puts the compiled program and its icon into the page:
+#   cmake -DPAGE= -DPROGRAM= -DICON= -DOUTPUT= [-DSITE=<folder> -DSITE_FILES=<folder>]
+#         -P inline.cmake
+# OUTPUT is the one file that also works from disk. SITE, when given, gets the page that
+# installs: the same page with a manifest and a service worker, beside SITE_FILES' files.
 file(READ ${PAGE} page)
 file(READ ${PROGRAM} program)
+file(READ ${ICON} icon)
 # A script element ends at the first "</script", wherever it stands.
 string(REPLACE "</script" "<\\/script" program "${program}")
-string(FIND "${page}" "@KAVOR_PROGRAM@" at)
-if(at EQUAL -1)
-  message(FATAL_ERROR "${PAGE} has no @KAVOR_PROGRAM@ placeholder")
-endif()
+foreach(placeholder @KAVOR_PROGRAM@ @KAVOR_ICON@ <!--@KAVOR_SITE@-->)
+  string(FIND "${page}" "${placeholder}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${PAGE} has no ${placeholder} placeholder")
+  endif()
+endforeach()
 string(REPLACE "@KAVOR_PROGRAM@" "${program}" page "${page}")
-file(WRITE ${OUTPUT} "${page}")
+
+# The icon as a data URL, for a favicon that needs no request.
+set(url "${icon}")
+foreach(pair "%;%25" "#;%23" "<;%3C" ">;%3E" "\";%22" "\n;%0A")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  string(REPLACE "${from}" "${to}" url "${url}")
+endforeach()
+string(REPLACE "@KAVOR_ICON@" "data:image/svg+xml,${url}" page "${page}")
+
+string(REPLACE "<!--@KAVOR_SITE@-->" "" single "${page}")
+file(WRITE ${OUTPUT} "${single}")
+
+if(DEFINED SITE)
+  set(head "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n<meta name=\"theme-color\" content=\"#0000AA\">\n<script>\nif (\"serviceWorker\" in navigator) navigator.serviceWorker.register(\"service-worker.js\").catch(() => {});\n</script>")
+  string(REPLACE "<!--@KAVOR_SITE@-->" "${head}" site "${page}")
+  file(WRITE ${SITE}/index.html "${site}")
+  file(WRITE ${SITE}/icon.svg "${icon}")
+  configure_file(${SITE_FILES}/manifest.webmanifest ${SITE}/manifest.webmanifest COPYONLY)
+  # A new page or icon is a new cache.
+  string(MD5 version "${site}${icon}")
+  file(READ ${SITE_FILES}/service_worker.js worker)
+  string(REPLACE "@KAVOR_VERSION@" "${version}" worker "${worker}")
+  file(WRITE ${SITE}/service-worker.js "${worker}")
+endif()

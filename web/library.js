@@ -34,6 +34,14 @@ mergeInto(LibraryManager.library, {
   kavor_end: function () {
     Module.page.end();
   },
+  // Seconds the page has been hidden in all, the present stretch included.
+  kavor_hidden_seconds: function () {
+    return Module.page.hiddenSeconds();
+  },
+  // What a screen reader is to be told of the screen (web/screen_reading.h), as JSON.
+  kavor_reading: function (description) {
+    Module.page.reading(JSON.parse(UTF8ToString(description)));
+  },
   kavor_fail: function (message) {
     Module.page.fail(UTF8ToString(message));
   },

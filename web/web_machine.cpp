@@ -11,6 +11,7 @@
 #include "kit/screen_lines.h"
 #include "vga/vga.h"
 #include "web/browser_keys.h"
+#include "web/screen_reading.h"
 
 // The page's half, in web/library.js.
 extern "C" {
@@ -23,6 +24,8 @@ int kavor_audible();
 void kavor_bell();
 void kavor_end();
 void kavor_fail(const char* message);
+double kavor_hidden_seconds();
+void kavor_reading(const char* description);
 }
 
 namespace console {
@@ -118,7 +121,11 @@ void DrawEndPage(Screen& screen) {
 
 void WebToneQueue::push(const Tone& tone, double now) {
   const double start = std::max(now, end_);
-  silent_.push(tone, now);
+  // A bell that has to wait for the tones before it is let go: a key held down would
+  // otherwise go on flashing the screen long after it is let go.
+  Tone queued = tone;
+  if (start > now) queued.bellWhenSilent = false;
+  silent_.push(queued, now);
   end_ = start + tone.seconds();
   kavor_tone(tone.frequency, start, tone.seconds(), now);
 }
@@ -147,8 +154,10 @@ void WebMachine::start() {
 }
 
 double WebMachine::now() {
+  // While the page is hidden the clock stands still, as the terminal's does while the
+  // program is stopped: a learner who looks away loses no time.
   const std::chrono::duration<double> since = std::chrono::steady_clock::now() - startInstant_;
-  return startSeconds_ + since.count();
+  return startSeconds_ + since.count() - kavor_hidden_seconds();
 }
 
 void WebMachine::readInput(std::deque<std::string>& keys) {
@@ -178,6 +187,8 @@ void WebMachine::present(const Screen& screen) {
   shownColumn_ = screen.cursorColumn();
   shownCursor_ = screen.cursorVisible();
   kavor_present(&screen.at(1, 1), shownRow_, shownColumn_, shownCursor_ ? 1 : 0);
+  const std::string reading = reader_.read(screen);
+  if (!reading.empty()) kavor_reading(reading.c_str());
 }
 
 void WebMachine::ringBell() {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "web/screen_reading.h"
 
 namespace console {
 
@@ -52,6 +53,7 @@ class WebMachine : public Machine {
   std::uint64_t shownVersion_ = 0;
   int shownRow_ = 0, shownColumn_ = 0;
   bool shownCursor_ = false;
+  ScreenReader reader_;
 };
 
 }  // namespace console

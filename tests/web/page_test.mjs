@@ -4,18 +4,12 @@
 //   node --test page_test.mjs        (make test-web builds the page and the expectations)
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 
-import { chromium } from "playwright-core";
+import { expectations, launch, root, serve } from "./browser.mjs";
 
-const root = fileURLToPath(new URL("../..", import.meta.url));
-const pageFile = process.env.KAVOR_WEB_PAGE ?? path.join(root, "build-web/index.html");
-const expected = JSON.parse(
-  fs.readFileSync(path.join(root, "build-web/expected/screens.json"), "utf8"));
+const expected = expectations();
 const artifacts = path.join(root, "build-web/test-artifacts");
 
 const Columns = 80;
@@ -23,12 +17,6 @@ const TicksPerSecond = 18.2065;
 const YellowOnBlue = 0x1e, BlackOnGrey = 0x70;
 
 let server, browser, page;
-
-function chromiumPath() {
-  if (process.env.KAVOR_CHROMIUM) return process.env.KAVOR_CHROMIUM;
-  return execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"],
-                      { encoding: "utf8" }).trim();
-}
 
 // Sees every oscillator the page starts, and listens to what reaches the speakers.
 function instrumentAudio() {
@@ -168,28 +156,17 @@ async function statistics() {
 }
 
 before(async () => {
-  const html = fs.readFileSync(pageFile);
-  server = http.createServer((request, response) => {
-    response.writeHead(200, { "content-type": "text/html; charset=utf-8" });
-    response.end(html);
-  });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  browser = await chromium.launch({
-    executablePath: chromiumPath(),
-    // Chromium's sandbox cannot run as root; everyone else keeps it.
-    chromiumSandbox: process.getuid?.() !== 0,
-    args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
-           "--disable-sync", "--no-first-run", "--autoplay-policy=no-user-gesture-required"],
-  });
+  server = await serve();
+  browser = await launch();
   page = await browser.newPage({ viewport: { width: 1080, height: 700 } });
   page.on("pageerror", (error) => console.error("page error:", error.message));
   await page.addInitScript(instrumentAudio);
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.goto(server.url);
 });
 
 after(async () => {
   await browser?.close();
-  server?.close();
+  server?.server.close();
 });
 
 test("the title screen, cell by cell, and drawn in the text mode's colours", async () => {
@@ -278,7 +255,7 @@ test("keys the program uses are kept from the browser, its shortcuts are not", a
     await page.keyboard.press(key);
   }
   assert.deepEqual(await page.evaluate(() => window.__prevented), {
-    F1: true, Backspace: true, Tab: true, ArrowDown: true, y: true,
+    F1: true, Backspace: true, Tab: false, ArrowDown: true, y: true,
     F12: false, l: false, Control: false,
   });
   await showsText(9, "HOOFDMENU");

@@ -1,0 +1,196 @@
+// The web page's screen reading, on the real program: a scripted learner goes through the
+// title, the menu, the instructions and three words of a game on the virtual machine,
+// and at every wait the reader is handed the screen, as the web machine hands it each
+// frame. What it tells must follow what the program drew.
+#include "web/screen_reading.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/virtual_machine.h"
+#include "shell/program.h"
+#include "vocabulary/vocabulary.h"
+
+namespace {
+
+using console::Showing;
+
+const std::string Esc = "\x1B";
+
+std::string utf8(const std::string& cp437) {
+  std::string text;
+  for (char c : cp437) text += console::glyphOf(static_cast<std::uint8_t>(c));
+  return text;
+}
+
+std::string capitals(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+struct Word {
+  std::string german, dutch;
+};
+
+// The pair asked: the German word on row 8 and the answer template on row 13.
+Word askedWord(const console::Screen& screen) {
+  const std::string german = console::textAt(screen, 8, 2, 38);
+  const std::string answerTemplate = console::textAt(screen, 13, 2, 38);
+  for (int i = 1; i <= vocabulary::WordCount; ++i) {
+    const std::string dutch = capitals(vocabulary::DutchWords[i]);
+    if (utf8(vocabulary::GermanWords[i]) == german && dutch.size() == answerTemplate.size() &&
+        dutch.front() == answerTemplate.front() && dutch.back() == answerTemplate.back()) {
+      return {german, vocabulary::DutchWords[i]};
+    }
+  }
+  ADD_FAILURE() << "no pair for " << german << " with " << answerTemplate;
+  return {};
+}
+
+class ReadingTheProgram : public ::testing::Test {
+ protected:
+  // Runs the program to its end; every reading the reader gives is kept, with the screen
+  // it came from.
+  void run() {
+    vc.machine.setTimeLimit(vc.machine.clock() + 3600);
+    vc.machine.onWait([this] {
+      std::string reading = reader.read(vc.screen());
+      if (!reading.empty()) {
+        readings.push_back(reading);
+        shows.push_back(console::whatShows(vc.screen()));
+      }
+      act();
+    });
+    shell::RunProgram();
+  }
+
+  void press(const std::string& key) { vc.machine.pressKey(key, vc.machine.clock() + 0.5); }
+
+  // The learner: through the instructions into a game; the first word wrong, the second
+  // right, the third left to time out, then Esc in the fourth and 9 in the menu.
+  void act() {
+    if (vc.machine.keysPending() > 0) return;
+    const console::Screen& screen = vc.screen();
+    const Showing showing = console::whatShows(screen);
+    const bool fieldUp = screen.cursorVisible() && screen.cursorRow() == 13 &&
+                         console::textAt(screen, 21, 1, 80).empty();
+    if (showing == Showing::title) {
+      press("x");
+    } else if (showing == Showing::menu) {
+      press(stage == 0 ? "2" : stage == 1 ? "1" : "9");
+      if (stage != 1) ++stage;
+    } else if (showing == Showing::instructions) {
+      press(Esc);
+      stage = 1;
+    } else if (showing == Showing::gameOver) {
+      press(Esc);
+      stage = 2;
+    } else if (showing == Showing::game && fieldUp && fullGame) {
+      // Once a word, while its field still shows the template.
+      if (console::textAt(screen, 13, 2, 38).find('.') == std::string::npos) return;
+      vc.machine.type(std::string(askedWord(screen).dutch.size(), 'q') + "\r");
+    } else if (showing == Showing::game && fieldUp && asked.size() < 4) {
+      const std::string german = console::textAt(screen, 8, 2, 38);
+      if (!asked.empty() && asked.back().german == german && answered == asked.size()) return;
+      if (answered == asked.size()) asked.push_back(askedWord(screen));
+      const Word& word = asked.back();
+      answered = asked.size();
+      if (asked.size() == 1) vc.machine.type(std::string(word.dutch.size(), 'q') + "\r");
+      if (asked.size() == 2) vc.machine.type(word.dutch + "\r");
+      if (asked.size() == 4) {
+        vc.machine.pressKey(Esc);
+        stage = 2;
+      }
+    }
+  }
+
+  // The readings that announce `text`.
+  std::vector<std::string> saying(const std::string& text) const {
+    std::vector<std::string> found;
+    for (const std::string& reading : readings) {
+      const auto say = reading.find("\"say\":");
+      if (say != std::string::npos && reading.find(text, say) != std::string::npos) {
+        found.push_back(reading);
+      }
+    }
+    return found;
+  }
+
+  console::VirtualConsole vc;
+  console::ScreenReader reader;
+  std::vector<std::string> readings;
+  std::vector<Showing> shows;
+  std::vector<Word> asked;
+  std::size_t answered = 0;
+  int stage = 0;
+  bool fullGame = false;  // every word answered wrong, to the end of the game
+};
+
+TEST_F(ReadingTheProgram, TellsEveryScreenAndWhatHappensInTheGame) {
+  run();
+  ASSERT_EQ(asked.size(), 4u);
+
+  // Each screen's text, once as it comes up.
+  EXPECT_EQ(saying("Druk op een willekeurige toets").size(), 1u);
+  EXPECT_EQ(saying("HOOFDMENU. 1. Kavor woordenspel spelen. 2. Instrukties. 9. Einde programma. "
+                   "Maak Uw keuze")
+                .size(),
+            3u);
+  EXPECT_EQ(saying("U heeft per woord maximaal 45 seconden bedenktijd.").size(), 1u);
+
+  // Each word as it is asked: in German, with its letters.
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    const std::string& dutch = capitals(asked[i].dutch);
+    const std::string told = "[\"Woord " + std::to_string(i + 1) + ": \"],[\"" + asked[i].german +
+                             "\",\"de\"],[\". In het Nederlands " + std::to_string(dutch.size()) +
+                             " letters, van " + dutch.front() + " tot " + dutch.back() + ".\"]";
+    EXPECT_EQ(saying(told).size(), 1u) << told;
+  }
+  // The verdicts, with the right word where the answer was not it.
+  EXPECT_EQ(saying("Fout. Het goede woord is " + capitals(asked[0].dutch) + ".").size(), 1u);
+  EXPECT_EQ(saying("\"Goed.\"").size(), 1u);
+  EXPECT_EQ(saying("Tijd is om. Het goede woord is " + capitals(asked[2].dutch) + ".").size(), 1u);
+  // The countdown: a few of its seconds, once each, in the word that ran out.
+  for (int seconds : {30, 15, 10, 5}) {
+    EXPECT_EQ(saying("Nog " + std::to_string(seconds) + " seconden.").size(), 1u) << seconds;
+  }
+  EXPECT_TRUE(saying("Nog 29 seconden.").empty());
+  EXPECT_TRUE(saying("Nog 45 seconden.").empty());
+  // The statistics, as the boxes show them after the third word.
+  EXPECT_FALSE(saying("Tijd is om").empty());
+  const std::string afterThird = saying("Tijd is om").front();
+  EXPECT_NE(afterThird.find("\"statistics\":\"3 woorden gehad, 1 goed, 2 fout, 33 procent goed.\""),
+            std::string::npos)
+      << afterThird;
+  EXPECT_NE(afterThird.find("\"label\":\"Antwoord, " + std::to_string(asked[2].dutch.size()) +
+                            " letters\""),
+            std::string::npos);
+}
+
+TEST_F(ReadingTheProgram, TellsTheEndOfAGameWithItsStatistics) {
+  fullGame = true;
+  run();
+  EXPECT_EQ(saying("Woord 50: ").size(), 1u);
+  EXPECT_EQ(saying("Het spel is uit. 50 woorden gehad, 0 goed, 50 fout, 0 procent goed. Druk op "
+                   "Escape.")
+                .size(),
+            1u);
+  EXPECT_NE(std::find(shows.begin(), shows.end(), Showing::gameOver), shows.end());
+}
+
+TEST_F(ReadingTheProgram, TellsNothingNewWhenNothingChanged) {
+  vc.console.setTextMode80x25();
+  vc.screen().print("KAVOR");
+  EXPECT_FALSE(reader.read(vc.screen()).empty());
+  EXPECT_EQ(reader.read(vc.screen()), "");
+  vc.screen().print("!");
+  EXPECT_NE(reader.read(vc.screen()).find("\"lines\":[\"KAVOR!\"]"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The bell without sound: each one flashes the screen, never more than three times a
+// second, a bell that queues up behind others is dropped, and a learner who asks for
+// less motion sees a quiet border instead.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+
+import { launch, serve, showsText } from "./browser.mjs";
+
+let server, browser;
+
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.server.close();
+});
+
+// A page without sound on the menu, where every refused key rings the bell; it logs when
+// each flash (inverted screen or border) begins and ends.
+async function silentMenu(options = {}) {
+  const page = await browser.newPage({ viewport: { width: 900, height: 600 }, ...options });
+  await page.addInitScript(() => {
+    window.AudioContext = undefined;
+    window.webkitAudioContext = undefined;
+    window.__flashes = [];
+    addEventListener("DOMContentLoaded", () => {
+      const frame = document.getElementById("frame");
+      new MutationObserver(() => {
+        const on = frame.classList.contains("bell") || frame.classList.contains("cue");
+        const filter = getComputedStyle(document.getElementById("screen")).filter;
+        const border = getComputedStyle(frame, "::after").borderTopWidth;
+        if (on) window.__flashes.push({ start: performance.now(), filter, border });
+        else if (window.__flashes.length) window.__flashes.at(-1).end = performance.now();
+      }).observe(frame, { attributes: true });
+    });
+  });
+  await page.goto(server.url);
+  await showsText(page, 10, "KAVOR");
+  await page.keyboard.press("Enter");
+  await showsText(page, 9, "HOOFDMENU");
+  return page;
+}
+
+// Presses a refused key `count` times, `gap` ms apart; gives the flashes since then and
+// when the last key went.
+async function refuse(page, count, gap) {
+  const from = await page.evaluate(() => window.__flashes.length);
+  for (let i = 0; i < count; i++) {
+    await page.keyboard.press("x");
+    await page.waitForTimeout(gap);
+  }
+  const lastKey = await page.evaluate(() => performance.now());
+  await page.waitForTimeout(1500);
+  const flashes = (await page.evaluate(() => window.__flashes)).slice(from);
+  return { flashes, lastKey };
+}
+
+function mostInOneSecond(flashes) {
+  return Math.max(...flashes.map(({ start }) =>
+    flashes.filter((f) => f.start >= start && f.start < start + 1000).length));
+}
+
+test("bells a little apart flash the screen at most three times a second", async () => {
+  const page = await silentMenu();
+  // Each beep is over before the next key: every bell is due at once.
+  const { flashes } = await refuse(page, 14, 150);
+  assert.ok(flashes.length >= 4, `${flashes.length} flashes for 14 bells in two seconds`);
+  assert.ok(mostInOneSecond(flashes) <= 3, `${mostInOneSecond(flashes)} flashes in a second`);
+  for (const { start, end, filter } of flashes) {
+    assert.equal(filter, "invert(1)");
+    assert.ok(end - start >= 80 && end - start < 400, `a flash of ${end - start} ms`);
+  }
+  await page.close();
+});
+
+test("a key held down does not go on flashing after it is let go", async () => {
+  const page = await silentMenu();
+  // As fast as a key repeats: the beeps queue up behind the first.
+  const { flashes, lastKey } = await refuse(page, 40, 15);
+  assert.ok(flashes.length >= 1, "no flash at all");
+  assert.ok(mostInOneSecond(flashes) <= 3, `${mostInOneSecond(flashes)} flashes in a second`);
+  assert.deepEqual(flashes.filter(({ start }) => start > lastKey + 200), [],
+                   "flashes after the key was let go");
+  await page.close();
+});
+
+test("with less motion asked for, a bell shows a border and inverts nothing", async () => {
+  const page = await silentMenu({ reducedMotion: "reduce" });
+  const { flashes } = await refuse(page, 2, 500);
+  assert.equal(flashes.length, 2);
+  for (const { filter, border } of flashes) {
+    assert.equal(filter, "none");
+    assert.equal(border, "4px");
+  }
+  await page.close();
+});

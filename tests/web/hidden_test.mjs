@@ -1,0 +1,113 @@
+// A hidden page: the program's clock, its countdown and its tones stand still until the
+// page shows again, and leaving in the middle of a game asks first. Chromium is driven
+// over its own pipe here (cdp_pipe.mjs): the test driver keeps its pages visible.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+
+import { serve } from "./browser.mjs";
+import { launchOverPipe, openPage } from "./cdp_pipe.mjs";
+
+let server, cdp, page;
+
+before(async () => {
+  server = await serve();
+  cdp = await launchOverPipe();
+  page = await openPage(cdp, server.url);
+  await page.waitFor("window.kavor && kavor.text(10).includes('KAVOR')", "the title");
+  await page.evaluate(`(() => {
+    window.__oscillators = 0;
+    const start = OscillatorNode.prototype.start;
+    OscillatorNode.prototype.start = function () {
+      window.__oscillators++;
+      return start.apply(this, arguments);
+    };
+  })()`);
+});
+
+after(async () => {
+  await cdp?.close();
+  server?.server.close();
+});
+
+const secondsLeft = () => page.evaluate("Number(kavor.text(18).slice(65, 68))");
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Hides the page as the browser does for a tab in the background: a frozen page is
+// hidden first, and stays hidden when it runs again until it is brought to the front.
+async function hide() {
+  await page.send("Page.setWebLifecycleState", { state: "frozen" });
+  await page.send("Page.setWebLifecycleState", { state: "active" });
+  await page.waitFor("document.visibilityState === 'hidden' && kavor.hidden()", "a hidden page");
+}
+async function show() {
+  // A tab is shown as the browser switches to it: from another one.
+  const { targetId } = await cdp.send("Target.createTarget", { url: "about:blank" });
+  await cdp.send("Target.activateTarget", { targetId: page.targetId });
+  await cdp.send("Target.closeTarget", { targetId });
+  await page.waitFor("document.visibilityState === 'visible' && !kavor.hidden()", "a visible page");
+}
+
+test("a hidden page stops the countdown and its tones, and goes on where it stood", async () => {
+  await page.press("x");
+  await page.waitFor("kavor.text(9).includes('HOOFDMENU')", "the menu");
+  await page.press("1");
+  await page.waitFor("kavor.cursor().visible && kavor.cursor().row === 13", "the answer field");
+  // The countdown runs while the page shows.
+  const first = await secondsLeft();
+  // Hidden just after the countdown's second changed.
+  await page.waitFor(`Number(kavor.text(18).slice(65, 68)) < ${first}`, "the countdown", 3000);
+
+  await hide();
+  const atHiding = await secondsLeft();
+  const ticksAtHiding = await page.evaluate("window.__oscillators");
+  await sleep(3500);
+  assert.equal(await secondsLeft(), atHiding, "the countdown went on in a hidden page");
+  assert.equal(await page.evaluate("window.__oscillators"), ticksAtHiding, "tones while hidden");
+  assert.equal(await page.evaluate("kavor.audio()"), "suspended");
+
+  await show();
+  // On from where it stood: the page was hidden just after a second began, so most of
+  // that second is still to come. A clock that ran on would count the next one at once.
+  await sleep(150);
+  assert.equal(await secondsLeft(), atHiding, "the countdown skipped the hidden time");
+  await page.waitFor(`Number(kavor.text(18).slice(65, 68)) === ${atHiding - 1}`, "the next second");
+  await page.waitFor("window.__oscillators > " + ticksAtHiding, "the countdown's tick");
+});
+
+test("the pause after a verdict waits out its time in a shown page", async () => {
+  await page.evaluate("kavor.text(13)");
+  for (let i = 0; i < 3; i++) await page.press("q");
+  await page.press("Enter");
+  await page.waitFor("kavor.text(21).trim() !== ''", "the verdict");
+  await hide();
+  await sleep(3500);
+  await show();
+  // Three seconds' pause, hardly begun when the page was hidden: the next word is still
+  // a good while away.
+  await sleep(1000);
+  assert.notEqual(await page.evaluate("kavor.text(21).trim()"), "", "the pause ran on hidden");
+  await page.waitFor("kavor.text(21).trim() === '' && kavor.cursor().row === 13", "the next word");
+});
+
+test("leaving in the middle of a game asks first; on the menu it does not", async () => {
+  // Reloading asks; the learner stays.
+  const asked = cdp.next("Page.javascriptDialogOpening", (m) => m.sessionId === page.sessionId);
+  const reload = page.send("Page.reload");
+  const dialog = await asked;
+  assert.equal(dialog.params.type, "beforeunload");
+  await page.send("Page.handleJavaScriptDialog", { accept: false });
+  await reload;
+  await sleep(200);
+  assert.equal(await page.evaluate("kavor.cursor().row"), 13, "the game is still there");
+
+  // Back on the menu, a reload goes ahead without a question.
+  await page.press("Escape");
+  await page.waitFor("kavor.text(9).includes('HOOFDMENU')", "the menu");
+  let questioned = false;
+  cdp.next("Page.javascriptDialogOpening").then(() => { questioned = true; });
+  const loaded = cdp.next("Page.loadEventFired", (m) => m.sessionId === page.sessionId);
+  await page.send("Page.reload");
+  await loaded;
+  await page.waitFor("window.kavor && kavor.text(10).includes('KAVOR')", "the title again");
+  assert.equal(questioned, false);
+});

@@ -1,0 +1,143 @@
+// What a screen reader finds, read from Chromium's accessibility tree: the screen's text,
+// the German word in German with its letter count and letters, the answer as a text
+// field, the verdict with the right word, the statistics on request and the countdown
+// at a few of its seconds.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+
+import { askedPair, expectations, fieldWaiting, launch, serve, showsText, waitFor }
+  from "./browser.mjs";
+
+const { pairs } = expectations();
+let server, browser, page, session;
+
+before(async () => {
+  server = await serve();
+  browser = await launch();
+  const context = await browser.newContext({ viewport: { width: 900, height: 600 } });
+  page = await context.newPage();
+  session = await context.newCDPSession(page);
+  await page.goto(server.url);
+  await showsText(page, 10, "KAVOR");
+  await page.evaluate(() => {
+    window.__said = [];
+    new MutationObserver(() => window.__said.push(document.getElementById("said").textContent))
+      .observe(document.getElementById("said"), { childList: true, subtree: true, characterData: true });
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.server.close();
+});
+
+// The tree as a screen reader gets it: every node that is not ignored, with the text
+// of the nodes under it.
+async function tree() {
+  const { nodes } = await session.send("Accessibility.getFullAXTree");
+  const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+  const textUnder = (node) => {
+    if (node.role?.value === "StaticText") return node.name?.value ?? "";
+    return (node.childIds ?? []).map((id) => byId.get(id)).filter(Boolean).map(textUnder).join("");
+  };
+  return nodes.filter((node) => !node.ignored).map((node) => ({
+    role: node.role?.value, name: node.name?.value ?? "", value: node.value?.value,
+    live: node.properties?.find((p) => p.name === "live")?.value?.value, text: textUnder(node),
+  }));
+}
+const texts = async () => (await tree()).filter((n) => n.role === "StaticText").map((n) => n.name);
+const field = async () => (await tree()).find((n) => n.role === "textbox");
+async function liveRegion() {
+  const region = (await tree()).find((n) => n.role === "status");
+  assert.equal(region?.live, "assertive");
+  return region.text;
+}
+const saidSince = async (count) => (await page.evaluate(() => window.__said)).slice(count);
+const saidCount = () => page.evaluate(() => window.__said.length);
+
+test("the title and the menu are there as text, and the field says what is asked", async () => {
+  assert.ok((await texts()).some((t) => t.includes("Druk op een willekeurige toets")));
+  assert.equal((await field()).name, "Druk op een toets om te beginnen");
+  // The canvas is no picture to a reader: the mirror tells it all.
+  assert.equal((await tree()).filter((n) => n.role === "image").length, 0);
+
+  await page.keyboard.press("x");
+  await showsText(page, 9, "HOOFDMENU");
+  await waitFor(page, () => document.getElementById("lines").textContent.includes("HOOFDMENU"),
+                "the menu in the mirror");
+  const menu = await texts();
+  for (const item of ["HOOFDMENU", "1. Kavor woordenspel spelen", "2. Instrukties",
+                      "9. Einde programma", "Maak Uw keuze"]) {
+    assert.ok(menu.includes(item), `no "${item}" in ${JSON.stringify(menu)}`);
+  }
+  assert.match(await liveRegion(), /HOOFDMENU/);
+  assert.equal((await field()).name, "Maak uw keuze: 1, 2 of 9");
+});
+
+test("the instructions are there as text", async () => {
+  await page.keyboard.press("2");
+  await waitFor(page, () => kavor.text(24).includes("Terug naar hoofdmenu"), "the instructions");
+  await waitFor(page, () => document.getElementById("lines").textContent.includes("INSTRUKTIES"),
+                "the instructions in the mirror");
+  const lines = await texts();
+  assert.ok(lines.includes("U heeft per woord maximaal 45 seconden bedenktijd."), JSON.stringify(lines));
+  assert.ok(lines.includes("De vertaling bestaat altijd uit één woord, waarvan de eerste en de"));
+  assert.ok(lines.includes("Esc. Terug naar hoofdmenu"));
+  await page.keyboard.press("Escape");
+  await waitFor(page, () => !kavor.text(24).includes("Terug"), "the menu again");
+});
+
+test("the word in German with its letters, the answer echoed, the verdicts told", async () => {
+  const count = await saidCount();
+  await page.keyboard.press("1");
+  await fieldWaiting(page);
+  const [german, dutch] = await askedPair(page, pairs);
+  const template = dutch[0].toUpperCase() + ".".repeat(dutch.length - 2) + dutch.at(-1).toUpperCase();
+  await waitFor(page, (t) => document.getElementById("typing").value === t, "the template", template);
+  const answer = await field();
+  assert.equal(answer.name, `Antwoord, ${dutch.length} letters`);
+  assert.equal(await page.evaluate(() => document.getElementById("typing").readOnly), false);
+  assert.equal(answer.value, template);
+  // The word, marked as German, with what the template shows.
+  const word = `In het Nederlands ${dutch.length} letters, van ${template[0]} tot ${template.at(-1)}.`;
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll("#word [lang=de]")]
+                                         .map((e) => e.textContent)), [german]);
+  assert.ok((await tree()).some((n) => n.role === "paragraph" && n.text.includes(german) &&
+                                       n.text.includes(word)));
+  assert.ok((await saidSince(count)).some((s) => s.includes(german) && s.includes(word)));
+
+  // Each letter typed shows in the text field, as typed into it.
+  await page.keyboard.type(dutch.slice(0, 2));
+  await waitFor(page, (v) => document.getElementById("typing").value.startsWith(v),
+                "the echo", dutch.slice(0, 2).toUpperCase());
+  assert.equal(await page.evaluate(() => document.getElementById("typing").selectionStart), 2);
+  await page.keyboard.type(dutch.slice(2));
+  await page.keyboard.press("Enter");
+  await showsText(page, 21, "GOED");
+  await waitFor(page, () => window.__said.at(-1) === "Goed.", "the verdict told");
+
+  await fieldWaiting(page);
+  const [, next] = await askedPair(page, pairs);
+  await page.keyboard.type("q".repeat(next.length));
+  await page.keyboard.press("Enter");
+  await showsText(page, 21, "FOUT");
+  await waitFor(page, (right) => window.__said.at(-1) === `Fout. Het goede woord is ${right}.`,
+                "the right word told", next.toUpperCase());
+  assert.equal(await liveRegion(), `Fout. Het goede woord is ${next.toUpperCase()}.`);
+
+  // The statistics when asked for: the mirror's button, with the keyboard.
+  await page.focus("#tell-statistics");
+  await page.keyboard.press("Enter");
+  assert.equal(await liveRegion(), "2 woorden gehad, 1 goed, 1 fout, 50 procent goed.");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "typing");
+});
+
+test("the countdown is told at 30 seconds, not every second", async () => {
+  await fieldWaiting(page);
+  const count = await saidCount();
+  await waitFor(page, () => Number(kavor.text(18).slice(65, 68)) <= 29, "29 seconds", undefined, 25000);
+  const said = await saidSince(count);
+  assert.deepEqual(said.filter((s) => s.startsWith("Nog")), ["Nog 30 seconden."]);
+  await page.keyboard.press("Escape");
+  await showsText(page, 9, "HOOFDMENU");
+});
