@@ -713,7 +713,10 @@ struct WakeUpLine {
 // prompt only with `wholeGame` (a game of 50 quick wrong answers, about 2.5 minutes).
 Figures measureWakeUps(const char* kavorPath, double window, bool wholeGame) {
   Figures f;
-  PtyProgram kavor(kavorPath);
+  // Without sound, so the figures are the program's own waking: a sound server's stream
+  // wakes the sound thread for each tone, which the sound figures above count.
+  PtyProgram kavor(kavorPath, "/nonexistent/kavor-bench-no-alsa.conf",
+                   "unix:/nonexistent/kavor-bench-no-server");
   kavor.waitFor("toets", 5);
   kavor.drain(0.3);
   wakeUpsPerSecond(kavor, window, f, "wake-title");
@@ -773,7 +776,8 @@ void printWakeUps(const char* kavorPath, int runs, bool wholeGame) {
       {"wake-prompt", "wake-ups: closing prompt", "0", "<= 0.1"},
   };
   std::printf(
-      "\nWake-ups per second: all threads' context switches (voluntary + involuntary) from "
+      "\nWake-ups per second, without sound: all threads' context switches (voluntary + "
+      "involuntary) from "
       "/proc/PID/task/*/status over %.0f s\n(the pause: 3.2 s from the verdict); median [min "
       ".. max]; 'preempted': the involuntary ones among them (the kernel's pty worker\n"
       "taking the CPU as the program writes)\n\n",
