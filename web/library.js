@@ -1,4 +1,4 @@
-// The imports of the browser backend (console/web_machine.cpp). Each hands its work to
+// The imports of the browser backend (web/web_machine.cpp). Each hands its work to
 // the page's object, Module.page, defined in index.html.
 mergeInto(LibraryManager.library, {
   kavor_start: function (look) {
