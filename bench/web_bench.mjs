@@ -5,12 +5,13 @@
 //                                               RUNS to $RUNS or 5
 // The browser is $KAVOR_CHROMIUM or chromium on PATH. Prints figures and asserts none;
 // exits non-zero only when it cannot measure.
-import { accessSync, constants, readFileSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { delimiter, join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { setTimeout as sleep } from 'node:timers/promises';
 
+import { findChromium, launchChromium, loadPlaywright, pageAndRuns, servePage } from
+  './web_page.mjs';
+
+const Tool = 'web_bench';
 const WindowSeconds = 10;  // well inside the answer field's 45-second countdown
 const SettleSeconds = 2;   // lets start-up work and the first key's sound die down
 const LoadTimeoutMs = 20000;
@@ -23,24 +24,6 @@ function fail(message) {
   throw new Error(message);
 }
 
-function quit(message) {
-  console.error(`web_bench: ${message}`);
-  process.exit(1);
-}
-
-function findChromium() {
-  if (process.env.KAVOR_CHROMIUM) return process.env.KAVOR_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      try {
-        accessSync(join(dir, name), constants.X_OK);
-        return join(dir, name);
-      } catch {}
-    }
-  }
-  quit('no Chromium found; set KAVOR_CHROMIUM or put chromium on PATH');
-}
-
 function summary(values) {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = sorted.length >> 1;
@@ -48,47 +31,15 @@ function summary(values) {
   return { median, min: sorted[0], max: sorted[sorted.length - 1] };
 }
 
-const pagePath = process.argv[2] || 'build-web/index.html';
-const runs = Math.max(1, Number.parseInt(process.argv[3] || process.env.RUNS || '5', 10) || 5);
-let html;
-try {
-  html = readFileSync(pagePath);
-} catch (error) {
-  quit(`cannot read ${pagePath} (${error.code}); build it with make web`);
-}
-
-const executable = findChromium();
-let chromium;
-try {
-  ({ chromium } = await import(
-    new URL('../tests/web/node_modules/playwright-core/index.mjs', import.meta.url)));
-} catch {
-  quit('playwright-core is missing; run npm ci in tests/web');
-}
-
-// The page is one file, its favicon inline; anything else it asks for is not there.
-const server = createServer((request, response) => {
-  if (request.url === '/' || request.url === '/index.html') {
-    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8',
-                              'Content-Length': html.length, 'Cache-Control': 'no-store' });
-    response.end(html);
-  } else {
-    response.writeHead(404).end();
-  }
-});
-await new Promise((resolve, reject) => {
-  server.once('error', reject);
-  server.listen(0, '127.0.0.1', resolve);
-});
-const url = `http://127.0.0.1:${server.address().port}/`;
+const { pagePath, html, runs } = pageAndRuns(Tool, 5);
+const executable = findChromium(Tool);
+const chromium = await loadPlaywright(Tool);
+const { server, url } = await servePage(html);
 
 let browser;
 try {
   try {
-    // Chromium's sandbox cannot run as root; everyone else keeps it.
-    browser = await chromium.launch({ executablePath: executable, headless: true,
-                                      chromiumSandbox: process.getuid?.() !== 0,
-                                      args: LaunchArgs });
+    browser = await launchChromium(chromium, executable, LaunchArgs);
   } catch (error) {
     fail(`Chromium did not start: ${error.message.split('\n')[0]}`);
   }

@@ -6,31 +6,14 @@
 //   node bench/web_timers.mjs [PAGE] [RUNS]     PAGE defaults to build-web/index.html,
 //                                               RUNS to $RUNS or 3
 // The browser is $KAVOR_CHROMIUM or chromium on PATH. Prints figures and asserts none.
-import { accessSync, constants, readFileSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { delimiter, join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
+import { findChromium, launchChromium, loadPlaywright, pageAndRuns, servePage } from
+  './web_page.mjs';
+
+const Tool = 'web_timers';
 const WindowSeconds = 10;
 const SettleSeconds = 1;
-
-function quit(message) {
-  console.error(`web_timers: ${message}`);
-  process.exit(1);
-}
-
-function findChromium() {
-  if (process.env.KAVOR_CHROMIUM) return process.env.KAVOR_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      try {
-        accessSync(join(dir, name), constants.X_OK);
-        return join(dir, name);
-      } catch {}
-    }
-  }
-  quit('no Chromium found; set KAVOR_CHROMIUM or put chromium on PATH');
-}
 
 // Runs in the page before its own script: counts every timer the page sets.
 function countTimers() {
@@ -49,37 +32,13 @@ function countTimers() {
   window.__timerCounts = counts;
 }
 
-const pagePath = process.argv[2] || 'build-web/index.html';
-const runs = Math.max(1, Number.parseInt(process.argv[3] || process.env.RUNS || '3', 10) || 3);
-let html;
-try {
-  html = readFileSync(pagePath);
-} catch (error) {
-  quit(`cannot read ${pagePath} (${error.code}); build it with make web`);
-}
-let chromium;
-try {
-  ({ chromium } = await import(
-    new URL('../tests/web/node_modules/playwright-core/index.mjs', import.meta.url)));
-} catch {
-  quit('playwright-core is missing; run npm ci in tests/web');
-}
-
-const server = createServer((request, response) => {
-  if (request.url === '/' || request.url === '/index.html') {
-    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-    response.end(html);
-  } else {
-    response.writeHead(404).end();
-  }
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const { html, runs } = pageAndRuns(Tool, 3);
+const chromium = await loadPlaywright(Tool);
+const { server, url } = await servePage(html);
 
 let browser;
 try {
-  browser = await chromium.launch({ executablePath: findChromium(), headless: true,
-                                    chromiumSandbox: process.getuid?.() !== 0,
-                                    args: ['--disable-gpu', '--no-first-run'] });
+  browser = await launchChromium(chromium, findChromium(Tool), ['--disable-gpu', '--no-first-run']);
 
   // Timeouts set per second while the page is left alone, and the repeating timers started.
   async function timersPerSecond(page) {
@@ -99,7 +58,7 @@ try {
     const context = await browser.newContext();
     const page = await context.newPage();
     await page.addInitScript(countTimers);
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.goto(url);
     const timeout = { timeout: 20000 };
     await page.waitForFunction(() => window.kavor?.text(10).includes('KAVOR'), null, timeout);
     await page.keyboard.press('Enter');
