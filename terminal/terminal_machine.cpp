@@ -124,11 +124,10 @@ void TerminalMachine::start() {
 
   localDelay_ = escapeDelayFor(std::getenv("ESCDELAY"),
                                std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY"));
-  escapeDelay_ = localDelay_;
   presenter_ = std::make_unique<ScreenPresenter>(terminal_->capabilities());
   decoder_ = KeyDecoder(terminal_->keySequences(),
                         utf8_ ? InputEncoding::utf8 : InputEncoding::singleByte);
-  decoder_.setEscapeDelay(escapeDelay_);
+  decoder_.setEscapeDelay(localDelay_);
 
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
@@ -234,8 +233,7 @@ void TerminalMachine::leaveProgramMode() {
   emergencyArmed = 0;
   writeToTerminal(leaveSequence());
   keyboardEnhanced_ = false;
-  escapeDelay_ = localDelay_;
-  decoder_.setEscapeDelay(escapeDelay_);
+  decoder_.setEscapeDelay(localDelay_);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes_);
 }
 
@@ -244,8 +242,7 @@ void TerminalMachine::enhanceKeyboard() {
   // by a slow link, worth waiting for.
   keyboardEnhanced_ = true;
   writeToTerminal(KeyboardEnhancementPush);
-  escapeDelay_ = std::max(localDelay_, EnhancedEscapeDelay);
-  decoder_.setEscapeDelay(escapeDelay_);
+  decoder_.setEscapeDelay(std::max(localDelay_, EnhancedEscapeDelay));
   armEmergencyReset();
 }
 
@@ -300,7 +297,6 @@ void TerminalMachine::readInput(std::deque<std::string>& keys) {
     break;
   }
   const double t = now();
-  if (!arrived.empty()) lastInputAt_ = t;
   decoder_.feed(arrived, t);
   for (std::string& key : decoder_.takeAt(t)) {
     if (!actOnControlKey(key)) keys.push_back(std::move(key));
@@ -329,7 +325,7 @@ bool TerminalMachine::actOnControlKey(const std::string& key) {
 
 void TerminalMachine::waitForInput(double deadline) {
   actOnSignals();
-  if (decoder_.hasPartial()) deadline = std::min(deadline, lastInputAt_ + escapeDelay_);
+  deadline = std::min(deadline, decoder_.partialDeadline());
   timespec timeout{};
   const timespec* limit = nullptr;  // none: until a key or a signal
   if (std::isfinite(deadline)) {

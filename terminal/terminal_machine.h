@@ -52,9 +52,7 @@ class TerminalMachine : public Machine {
 
   std::optional<TerminalDescription> terminal_;
   KeyDecoder decoder_;
-  double lastInputAt_ = 0;
-  double escapeDelay_ = LocalEscapeDelay;  // the decoder's, for the wait
-  double localDelay_ = LocalEscapeDelay;   // without the keyboard enhancement
+  double localDelay_ = LocalEscapeDelay;  // without the keyboard enhancement
   bool keyboardEnhanced_ = false;
   bool utf8_ = true;
 
