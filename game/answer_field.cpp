@@ -5,12 +5,13 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "game/game.h"
+#include "game/game_layout.h"
 
 namespace game {
 namespace {
 
-constexpr int SecondsRow = 18;
-constexpr int SecondsColumn = 66;
+using layout::SecondsRow;
+constexpr int SecondsColumn = layout::ValueColumn;
 
 // Key codes: ordinary keys as their character, extended keys as minus their scan code.
 constexpr std::int16_t Extended(unsigned char scanCode) {

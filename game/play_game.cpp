@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "game/game.h"
+#include "game/game_layout.h"
 #include "kit/beep.h"
 #include "kit/screen_lines.h"
 #include "vocabulary/vocabulary.h"
@@ -22,38 +23,37 @@ std::string promptKey;
 
 using kit::ScreenLine;
 
-// Bright white on brown; the numbers follow at column 66.
-constexpr ScreenLine WordsLabel{8, 52, "Woorden.....: "};
-constexpr ScreenLine RightLabel{10, 52, "Goed........: "};
-constexpr ScreenLine WrongLabel{11, 52, "Fout........: "};
-constexpr ScreenLine PercentageLabel{13, 52, "Perc........:   -"};
-constexpr ScreenLine TimeLabel{18, 52, "Tijd........: "};
-constexpr int ValueColumn = 66;
+using namespace layout;
+
+// Bright white on brown; the numbers follow at ValueColumn.
+constexpr ScreenLine WordsLabel{WordsRow, LabelColumn, "Woorden.....: "};
+constexpr ScreenLine RightLabel{RightRow, LabelColumn, "Goed........: "};
+constexpr ScreenLine WrongLabel{WrongRow, LabelColumn, "Fout........: "};
+constexpr ScreenLine PercentageLabel{PercentageRow, LabelColumn, "Perc........:   -"};
+constexpr ScreenLine TimeLabel{SecondsRow, LabelColumn, "Tijd........: "};
 
 // Black on light grey, row 21.
 constexpr ScreenLine RightVerdict{
-    21, 1, "                                      GOED                                     "};
+    VerdictRow, 1,
+    "                                      GOED                                     "};
 constexpr ScreenLine WrongVerdict{
-    21, 1, "                                      FOUT                                     "};
+    VerdictRow, 1,
+    "                                      FOUT                                     "};
 constexpr ScreenLine TimeOutVerdict{
-    21, 1, "                                   TIJD IS OM                                  "};
+    VerdictRow, 1,
+    "                                   TIJD IS OM                                  "};
 
 // Blinking bright white on black.
-constexpr ScreenLine ClosingPrompt{25, 34, "Druk op ESCAPE"};
+constexpr ScreenLine ClosingPrompt{PromptRow, PromptColumn, "Druk op ESCAPE"};
 
 // Light grey on black over the German word, the answer, the right answer and the verdict.
 constexpr std::array<ScreenLine, 4> FeedbackBlanks{{
-    {8, 4, "                                   "},
-    {13, 4, "                                   "},
-    {18, 4, "                                   "},
-    {21, 1, "                                                                               "},
+    {GermanRow, 4, "                                   "},
+    {AnswerRow, 4, "                                   "},
+    {RightAnswerRow, 4, "                                   "},
+    {VerdictRow, 1,
+     "                                                                               "},
 }};
-
-constexpr int GermanRow = 8;
-constexpr int AnswerRow = 13;
-constexpr int RightAnswerRow = 18;
-constexpr int BarRow = 23;
-constexpr int BarCells = 79;
 
 struct Tone {
   double frequency;
@@ -84,11 +84,6 @@ std::string Capitals(std::string text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return text;
-}
-
-// Integer division: lengths 3 to 14 start at columns 19 down to 14.
-int CentredColumn(std::size_t length) {
-  return 21 - (static_cast<int>(length) + 1) / 2;
 }
 
 std::string AnswerTemplate(const std::string& dutch) {

@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "console/screen.h"
 #include "console/virtual_machine.h"
+#include "game/game_layout.h"
 #include "kit/publisher_notice.h"
 #include "tests/screen_image.h"
 #include "vocabulary/vocabulary.h"
@@ -182,7 +183,8 @@ class TestPlayer {
  private:
   void step() {
     const console::Screen& screen = vc_.screen();
-    const bool fieldWaiting = screen.cursorVisible() && screen.cursorRow() == 13;
+    const bool fieldWaiting =
+        screen.cursorVisible() && screen.cursorRow() == game::layout::AnswerRow;
     if (fieldWaiting) {
       if (inField_) return;
       inField_ = true;

@@ -19,6 +19,7 @@
 #include "console/cp437.h"
 #include "console/screen.h"
 #include "console/virtual_machine.h"
+#include "game/game_layout.h"
 #include "shell/program.h"
 #include "vga/screen_svg.h"
 #include "vocabulary/vocabulary.h"
@@ -140,7 +141,8 @@ class ScriptedUser {
   }
 
   void playGame(const console::Screen& screen) {
-    const bool fieldWaiting = screen.cursorVisible() && screen.cursorRow() == 13;
+    const bool fieldWaiting =
+        screen.cursorVisible() && screen.cursorRow() == game::layout::AnswerRow;
     if (!fieldWaiting) {
       inField_ = false;
       if (showsText(screen, 25, 34, "Druk op ESCAPE")) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "game/game_layout.h"
 
 namespace console {
 namespace {
@@ -20,11 +21,9 @@ bool shows(const Screen& screen, int row, int column, std::string_view text) {
   return true;
 }
 
-// Where the game draws what it tells (game/play_game.cpp, game/answer_field.cpp).
-constexpr int GermanRow = 8, AnswerRow = 13, RightAnswerRow = 18, VerdictRow = 21;
-constexpr int PanelFirst = 2, PanelLast = 38;  // inside the left panel
-constexpr int ValueFirst = 66, ValueLast = 68;
-constexpr int WordsRow = 8, RightRow = 10, WrongRow = 11, PercentageRow = 13, SecondsRow = 18;
+using namespace game::layout;
+constexpr int PanelFirst = PanelFirstColumn, PanelLast = PanelLastColumn;
+constexpr int ValueFirst = ValueColumn, ValueLast = ValueLastColumn;
 constexpr int FieldBackground = 7;
 // The seconds left at which the countdown is announced.
 constexpr std::array<int, 4> CalledSeconds{30, 15, 10, 5};
