@@ -10,6 +10,24 @@ Screen::Screen() {
   clear();
 }
 
+std::string Screen::textAt(int row, int firstColumn, int lastColumn) const {
+  std::string text;
+  for (int column = std::max(firstColumn, 1); column <= std::min(lastColumn, Columns); ++column) {
+    text += static_cast<char>(at(row, column).ch);
+  }
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool Screen::shows(int row, int column, std::string_view text) const {
+  if (column < 1 || column - 1 + static_cast<int>(text.size()) > Columns) return false;
+  for (char c : text) {
+    if (at(row, column++).ch != static_cast<std::uint8_t>(c)) return false;
+  }
+  return true;
+}
+
 void Screen::setColor(int fg, int bg) {
   attr_ = attributeOf(fg, bg);
 }

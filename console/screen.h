@@ -42,6 +42,11 @@ class Screen {
   int cursorColumn() const { return cursorColumn_; }
   bool cursorVisible() const { return cursorVisible_; }
   std::uint8_t attribute() const { return attr_; }
+  // The characters (code page 437) from firstColumn to lastColumn of one row, without the
+  // spaces at either end. Columns outside the screen are not read.
+  std::string textAt(int row, int firstColumn, int lastColumn) const;
+  // Whether the row shows exactly this text from the column on.
+  bool shows(int row, int column, std::string_view text) const;
 
   void setColor(int fg, int bg);
   void clear();

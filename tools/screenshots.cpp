@@ -36,20 +36,9 @@ constexpr int PictureWord = 8;  // the word whose field is taken half typed
 constexpr int TypedAhead = 3;   // letters in that field when it is taken
 const std::set<int> WrongWords{3, 6, 11, 17, 20, 26, 33, 38, 44, 47};
 
-bool showsText(const console::Screen& screen, int row, int column, std::string_view text) {
-  for (char c : text) {
-    if (screen.at(row, column++).ch != static_cast<unsigned char>(c)) return false;
-  }
-  return true;
-}
-
 // The non-blank middle of the left panel's row.
 std::string panelText(const console::Screen& screen, int row) {
-  std::string text;
-  for (int column = 2; column <= 38; ++column) text += static_cast<char>(screen.at(row, column).ch);
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return screen.textAt(row, game::layout::PanelFirstColumn, game::layout::PanelLastColumn);
 }
 
 std::string capitals(std::string text) {
@@ -97,10 +86,10 @@ class ScriptedUser {
 
   void step() {
     const console::Screen& screen = vc_.screen();
-    const bool menuShown = showsText(screen, 9, 34, "HOOFDMENU");
+    const bool menuShown = screen.shows(9, 34, "HOOFDMENU");
     switch (stage_) {
       case Stage::Title:
-        if (showsText(screen, 10, 39, "KAVOR")) {
+        if (screen.shows(10, 39, "KAVOR")) {
           pictures_.title = screen;
           press("x");
           stage_ = Stage::FirstMenu;
@@ -114,7 +103,7 @@ class ScriptedUser {
         }
         break;
       case Stage::Instructions:
-        if (showsText(screen, 6, 5, "INSTRUKTIES")) {
+        if (screen.shows(6, 5, "INSTRUKTIES")) {
           pictures_.instructions = screen;
           press(Esc, 2.0);
           stage_ = Stage::MenuBeforeGame;
@@ -145,7 +134,7 @@ class ScriptedUser {
         screen.cursorVisible() && screen.cursorRow() == game::layout::AnswerRow;
     if (!fieldWaiting) {
       inField_ = false;
-      if (showsText(screen, 25, 34, "Druk op ESCAPE")) {
+      if (screen.shows(25, 34, "Druk op ESCAPE")) {
         pictures_.finished = screen;
         press(Esc, 1.5);
         stage_ = Stage::MenuAfterGame;

@@ -21,13 +21,7 @@ namespace {
 constexpr int FirstColumn = 37, FirstRow = 8, Cells = 9;
 
 bool showsName(const console::Screen& screen) {
-  constexpr std::string_view Name = "KAVOR";
-  for (std::size_t i = 0; i < Name.size(); ++i) {
-    if (screen.at(10, 39 + static_cast<int>(i)).ch != static_cast<unsigned char>(Name[i])) {
-      return false;
-    }
-  }
-  return true;
+  return screen.shows(10, 39, "KAVOR");
 }
 
 // The picture with its root cut to the square: the same drawing, seen through a window.
