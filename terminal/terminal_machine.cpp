@@ -105,8 +105,19 @@ TerminalMachine::~TerminalMachine() {
 }
 
 double TerminalMachine::now() {
-  const std::chrono::duration<double> since = std::chrono::steady_clock::now() - startInstant_;
+  const std::chrono::duration<double> since =
+      clockPausedAt_.value_or(std::chrono::steady_clock::now()) - startInstant_;
   return startSeconds_ + since.count();
+}
+
+void TerminalMachine::pauseClock() {
+  if (!clockPausedAt_) clockPausedAt_ = std::chrono::steady_clock::now();
+}
+
+void TerminalMachine::resumeClock() {
+  if (!clockPausedAt_) return;
+  startInstant_ += std::chrono::steady_clock::now() - *clockPausedAt_;
+  clockPausedAt_.reset();
 }
 
 void TerminalMachine::start() {
@@ -225,7 +236,7 @@ void TerminalMachine::enterProgramMode() {
   keyboardEnhanced_ = false;
   writeToTerminal(terminal_->takeOver());
   presenter_->invalidate();
-  tooSmall_ = false;
+  noticeShown_ = false;
   armEmergencyReset();
 }
 
@@ -234,6 +245,7 @@ void TerminalMachine::leaveProgramMode() {
   writeToTerminal(leaveSequence());
   keyboardEnhanced_ = false;
   decoder_.setEscapeDelay(localDelay_);
+  decoder_.setSequences(terminal_->keySequences());
   tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes_);
 }
 
@@ -243,6 +255,9 @@ void TerminalMachine::enhanceKeyboard() {
   keyboardEnhanced_ = true;
   writeToTerminal(KeyboardEnhancementPush);
   decoder_.setEscapeDelay(std::max(localDelay_, EnhancedEscapeDelay));
+  std::vector<KeySequence> sequences = terminal_->keySequences();
+  for (KeySequence& added : enhancedKeyboardSequences()) sequences.push_back(std::move(added));
+  decoder_.setSequences(std::move(sequences));
   armEmergencyReset();
 }
 
@@ -260,7 +275,7 @@ void TerminalMachine::suspend() {
   if (!started_ || finished_) return;
   // The terminal as it was found while the program is stopped; the clock stops with it,
   // so a running countdown goes on where it was.
-  const auto stoppedAt = std::chrono::steady_clock::now();
+  pauseClock();
   leaveProgramMode();
 
   struct sigaction action {};
@@ -276,7 +291,7 @@ void TerminalMachine::suspend() {
   action.sa_handler = recordSuspend;
   sigaction(SIGTSTP, &action, nullptr);
 
-  startInstant_ += std::chrono::steady_clock::now() - stoppedAt;
+  resumeClock();
   enterProgramMode();
   pendingResize = 1;  // The size may have changed meanwhile.
 }
@@ -355,12 +370,39 @@ void TerminalMachine::present(const Screen& screen) {
   actOnSignals();
   if (!started_ || finished_) return;
   if (pendingResize) takeNewSize();
-  if (height_ < Rows || width_ < Columns) {
-    if (!tooSmall_) showTooSmallNotice();
-  } else if (screen.version() != shownVersion_) {
+  if (tooSmall()) holdWhileTooSmall();
+  if (finished_) return;
+  if (screen.version() != shownVersion_) {
     shownVersion_ = screen.version();
     writeToTerminal(presenter_->frame(screen));
   }
+}
+
+void TerminalMachine::holdWhileTooSmall() {
+  // The learner cannot see the game, so it stands still as on Ctrl+Z: the clock stops, no
+  // tone is queued, and keys typed meanwhile are dropped; the signals still act.
+  pauseClock();
+  while (started_ && !finished_ && tooSmall()) {
+    if (!noticeShown_) showTooSmallNotice();
+    pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    const int ready = ppoll(watched, wakeRead_ >= 0 ? 2 : 1, nullptr, nullptr);
+    if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      pendingSignal = SIGHUP;
+    }
+    if (ready > 0 && watched[1].revents != 0) {
+      char drained[64];
+      while (::read(wakeRead_, drained, sizeof drained) > 0) {
+      }
+    }
+    std::deque<std::string> dropped;
+    readInput(dropped);
+    // A stop and resume meanwhile gives the clock back; the hold takes it again.
+    pauseClock();
+    if (pendingResize) takeNewSize();
+  }
+  // Nor does a key begun meanwhile count: an Esc would end the game once the clock runs.
+  decoder_.take(true);
+  resumeClock();
 }
 
 void TerminalMachine::takeNewSize() {
@@ -373,24 +415,30 @@ void TerminalMachine::takeNewSize() {
   // Whatever the terminal did with its contents, the whole screen is drawn afresh.
   writeToTerminal(terminal_->resetAndClear());
   presenter_->invalidate();
-  tooSmall_ = false;
+  noticeShown_ = false;
   shownVersion_ = ~std::uint64_t{0};
 }
 
 void TerminalMachine::showTooSmallNotice() {
-  // The program goes on underneath; its screen comes back whole once there is room.
+  // The program is held meanwhile; its screen comes back whole once there is room. The
+  // notice has colours of its own, light grey on black as the clear left the screen, so a
+  // terminal whose own colours are dark on light shows it whole.
   static constexpr const char* notice[] = {
       "Het venster is te klein.", "KAVOR heeft minstens 80 kolommen", "en 25 regels nodig."};
-  tooSmall_ = true;
-  std::string bytes = terminal_->resetAndClear() + terminal_->capabilities().hideCursor;
+  noticeShown_ = true;
+  const TerminalCapabilities& caps = terminal_->capabilities();
+  std::string bytes = terminal_->resetAndClear() + caps.hideCursor;
+  if (caps.colours > 0) {
+    bytes += caps.foreground(terminalColourOf(7, caps.colours)) +
+             caps.background(terminalColourOf(0, caps.colours));
+  }
   const int top = std::max(0, (height_ - 3) / 2);
   for (int line = 0; line < 3 && top + line < height_; ++line) {
     const std::string text = std::string(notice[line]).substr(0, static_cast<std::size_t>(width_));
-    bytes += terminal_->capabilities().moveTo(
-        top + line, std::max(0, (width_ - static_cast<int>(text.size())) / 2));
+    bytes += caps.moveTo(top + line, std::max(0, (width_ - static_cast<int>(text.size())) / 2));
     bytes += text;
   }
-  writeToTerminal(bytes);
+  writeToTerminal(bytes + caps.resetAttributes);
   presenter_->invalidate();
   shownVersion_ = ~std::uint64_t{0};
 }

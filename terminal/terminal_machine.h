@@ -44,11 +44,18 @@ class TerminalMachine : public Machine {
   void actOnSignals();
   void suspend();
   void takeNewSize();
+  bool tooSmall() const { return height_ < Rows || width_ < Columns; }
+  void holdWhileTooSmall();
   void showTooSmallNotice();
+  // The clock stands still from pauseClock() until resumeClock(); either may be called
+  // again. Ctrl+Z and the "too small" notice hold the program with it.
+  void pauseClock();
+  void resumeClock();
 
   ToneQueue& tones_;
   std::chrono::steady_clock::time_point startInstant_;
   double startSeconds_ = 0;  // time of day at startInstant_
+  std::optional<std::chrono::steady_clock::time_point> clockPausedAt_;
 
   std::optional<TerminalDescription> terminal_;
   KeyDecoder decoder_;
@@ -68,7 +75,7 @@ class TerminalMachine : public Machine {
 
   std::unique_ptr<ScreenPresenter> presenter_;
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
-  bool tooSmall_ = false;
+  bool noticeShown_ = false;
 };
 
 }  // namespace console

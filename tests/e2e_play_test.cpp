@@ -126,14 +126,15 @@ TEST_F(Play, ARightAnswerInSmallLettersThenAWrongOneThenEscBackToTheMenu) {
   ASSERT_TRUE(session.waitUntil([&] { return panel(13).rfind("ZZ", 0) == 0; })) << panel(13);
   session.send("C-y");
   ASSERT_TRUE(session.waitUntil([&] { return panel(13).empty(); })) << panel(13);
-  session.send("M-c");  // an Alt chord is one key, not Esc: the game goes on
   session.send("q", true);
   session.send("Enter");
   ASSERT_TRUE(session.waitForText("FOUT")) << session.screen();
   EXPECT_TRUE(std::regex_search(row(11), std::regex(R"(Fout\.+: +1\b)"))) << row(11);
   EXPECT_TRUE(std::regex_search(row(13), std::regex(R"(Perc\.+: +50\b)"))) << row(13);
 
-  session.send("Escape");
+  // Esc and the next key in one go (as tmux sends Alt+X, and a slow link delivers a quick
+  // Esc then X): the Esc is still Esc, and ends the game.
+  session.send("M-x");
   ASSERT_TRUE(session.waitUntil([&] {
     return row(9).find("HOOFDMENU") != std::string::npos &&
            session.screen().find("Tijd") == std::string::npos;

@@ -61,7 +61,8 @@ TEST(EndToEndFaults, ASmallTerminalShowsANoticeAndTheScreenComesBackWhole) {
       << run.session.screen();
 }
 
-TEST(EndToEndFaults, AGameGoesOnWhileTheTerminalIsTooSmall) {
+// The learner cannot see the game behind the notice: it stands still as on Ctrl+Z.
+TEST(EndToEndFaults, AGameStandsStillWhileTheTerminalIsTooSmall) {
   ProgramRun run;
   ASSERT_TRUE(run.session.waitForText(TitlePrompt));
   run.session.send("Space");
@@ -70,15 +71,15 @@ TEST(EndToEndFaults, AGameGoesOnWhileTheTerminalIsTooSmall) {
   ASSERT_TRUE(run.session.waitForText("Tijd"));
   run.session.tmux("resize-window -t main -x 70 -y 22");
   ASSERT_TRUE(run.session.waitForText("te klein"));
-  run.session.send("x", true);  // typed while the notice shows: still reaches the field
+  run.session.send("x", true);  // typed while the notice shows: dropped
   std::this_thread::sleep_for(std::chrono::milliseconds(2200));
   run.session.tmux("resize-window -t main -x 80 -y 25");
   ASSERT_TRUE(run.session.waitForText("Tijd")) << run.session.screen();
   const std::string timeRow = run.row(18);
   std::smatch seconds;
   ASSERT_TRUE(std::regex_search(timeRow, seconds, std::regex(R"(Tijd\.+: +(\d+))"))) << timeRow;
-  EXPECT_LE(std::stoi(seconds[1]), 43) << "the countdown stood still";
-  EXPECT_NE(run.row(13).find("X"), std::string::npos) << run.row(13);
+  EXPECT_GE(std::stoi(seconds[1]), 44) << "the countdown ran on behind the notice";
+  EXPECT_EQ(run.row(13).find("X"), std::string::npos) << run.row(13);
 }
 
 TEST(EndToEndFaults, SuspendGivesTheTerminalBackAndResumeRepaints) {
