@@ -22,6 +22,13 @@ int terminalColourOf(int pcColour, int colours) {
   return ansiOf[pcColour & 7];
 }
 
+std::uint8_t shownAttribute(std::uint8_t attr, const TerminalCapabilities& caps) {
+  constexpr int brown = 6, black = 0, lightGrey = 7;
+  const bool brownUnknown = (caps.colours == 8 || caps.colours == 16) && !caps.yellowIsBrown;
+  if (!brownUnknown || backgroundOf(attr) != brown) return attr;
+  return static_cast<std::uint8_t>((attr & 0x80) | (lightGrey << 4) | black);
+}
+
 FallbackGlyph fallbackGlyphOf(std::uint8_t byte) {
   switch (byte) {
     case 0xC4:
@@ -156,6 +163,7 @@ bool ScreenPresenter::reversedIn(int state) const {
 }
 
 void ScreenPresenter::setAttribute(std::string& out, int state) {
+  state = (state & reversedGlyph) | shownAttribute(static_cast<std::uint8_t>(state), caps_);
   if (state == attr_) return;
   const auto attr = static_cast<std::uint8_t>(state);
   const int fg = foregroundOf(attr), bg = backgroundOf(attr);

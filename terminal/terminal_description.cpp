@@ -83,6 +83,7 @@ TerminalCapabilities capabilitiesOfTerminal(TerminalChoices choices) {
   caps.showCursor = terminfoString("cnorm");
   caps.moveLeft = terminfoString("cub1");
   caps.utf8 = choices.utf8;
+  caps.yellowIsBrown = choices.linuxConsole;
   const std::string acsc = rawString("acsc");
   if (!acsc.empty()) {
     caps.enterLineDrawing = terminfoString("smacs");

@@ -12,8 +12,9 @@ namespace console {
 
 // How the run asks for the terminal to be used, from the locale and the environment.
 struct TerminalChoices {
-  bool utf8 = true;       // the locale's character set is UTF-8
-  bool noColour = false;  // NO_COLOR is set and not empty
+  bool utf8 = true;           // the locale's character set is UTF-8
+  bool noColour = false;      // NO_COLOR is set and not empty
+  bool linuxConsole = false;  // the terminal is a Linux virtual console: its colour 3 is brown
 };
 
 // The progressive keyboard enhancement ("disambiguate escape codes"): asked about at the

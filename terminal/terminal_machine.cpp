@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <linux/kd.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -127,8 +128,13 @@ void TerminalMachine::start() {
   }
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   const char* noColour = std::getenv("NO_COLOR");
-  terminal_ = TerminalDescription::load(nullptr, STDOUT_FILENO,
-                                        {.utf8 = utf8_, .noColour = noColour && *noColour});
+  // Only a virtual console knows its keyboard type; the same TERM elsewhere is an
+  // emulator with its own palette.
+  int keyboardType = 0;
+  const bool linuxConsole = ioctl(STDOUT_FILENO, KDGKBTYPE, &keyboardType) == 0;
+  terminal_ = TerminalDescription::load(
+      nullptr, STDOUT_FILENO,
+      {.utf8 = utf8_, .noColour = noColour && *noColour, .linuxConsole = linuxConsole});
   if (tcgetattr(STDIN_FILENO, &originalModes_) != 0) {
     throw ConsoleError("cannot read the terminal's modes");
   }
