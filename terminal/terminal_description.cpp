@@ -84,6 +84,7 @@ TerminalCapabilities capabilitiesOfTerminal(TerminalChoices choices) {
   caps.moveLeft = terminfoString("cub1");
   caps.utf8 = choices.utf8;
   caps.yellowIsBrown = choices.linuxConsole;
+  caps.latinSet = choices.utf8 ? 0 : choices.latinSet;
   const std::string acsc = rawString("acsc");
   if (!acsc.empty()) {
     caps.enterLineDrawing = terminfoString("smacs");

@@ -13,6 +13,7 @@ namespace console {
 // How the run asks for the terminal to be used, from the locale and the environment.
 struct TerminalChoices {
   bool utf8 = true;           // the locale's character set is UTF-8
+  int latinSet = 0;           // else ISO-8859-1 (1), ISO-8859-15 (15), or neither (0)
   bool noColour = false;      // NO_COLOR is set and not empty
   bool linuxConsole = false;  // the terminal is a Linux virtual console: its colour 3 is brown
 };

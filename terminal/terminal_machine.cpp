@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <ctime>
 
 #include "console/time_of_day.h"
+#include "terminal/cursor_report.h"
 #include "terminal/screen_presenter.h"
 #include "terminal/terminal_output.h"
 
@@ -126,25 +128,29 @@ void TerminalMachine::start() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     throw ConsoleError("needs a terminal: standard input and output must both be a terminal");
   }
-  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  // The screen is encoded for the locale's character set; in the plain C locale the
+  // terminal is asked whether it decodes UTF-8 (see probeTerminal).
+  const std::string codeset = nl_langinfo(CODESET);
+  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+  plainLocale_ =
+      ctype != nullptr && (std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0);
+  utf8_ = codeset == "UTF-8";
   const char* noColour = std::getenv("NO_COLOR");
   // Only a virtual console knows its keyboard type; the same TERM elsewhere is an
   // emulator with its own palette.
   int keyboardType = 0;
-  const bool linuxConsole = ioctl(STDOUT_FILENO, KDGKBTYPE, &keyboardType) == 0;
-  terminal_ = TerminalDescription::load(
-      nullptr, STDOUT_FILENO,
-      {.utf8 = utf8_, .noColour = noColour && *noColour, .linuxConsole = linuxConsole});
+  choices_ = {.utf8 = utf8_,
+              .latinSet = codeset == "ISO-8859-1"    ? 1
+                          : codeset == "ISO-8859-15" ? 15
+                                                     : 0,
+              .noColour = noColour && *noColour,
+              .linuxConsole = ioctl(STDOUT_FILENO, KDGKBTYPE, &keyboardType) == 0};
+  remote_ = std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY");
   if (tcgetattr(STDIN_FILENO, &originalModes_) != 0) {
     throw ConsoleError("cannot read the terminal's modes");
   }
-
-  localDelay_ = escapeDelayFor(std::getenv("ESCDELAY"),
-                               std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY"));
-  presenter_ = std::make_unique<ScreenPresenter>(terminal_->capabilities());
-  decoder_ = KeyDecoder(terminal_->keySequences(),
-                        utf8_ ? InputEncoding::utf8 : InputEncoding::singleByte);
-  decoder_.setEscapeDelay(localDelay_);
+  localDelay_ = escapeDelayFor(std::getenv("ESCDELAY"), remote_);
+  describeTerminal();
 
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
@@ -152,7 +158,8 @@ void TerminalMachine::start() {
     originalColumns_ = size.ws_col;
   }
   // A terminal that reports no size (a serial line, a pseudo-terminal nobody sized) is
-  // taken at its word from the environment or its entry.
+  // asked itself once it is taken over (probeTerminal); until then, and where it does not
+  // answer, it is taken at its word from the environment or its entry.
   const TerminalSize usable =
       usableSize(originalRows_, originalColumns_, std::getenv("LINES"), std::getenv("COLUMNS"),
                  terminal_->entryRows(), terminal_->entryColumns());
@@ -188,6 +195,7 @@ void TerminalMachine::start() {
     askedForSize_ = true;
   }
   enterProgramMode();
+  probeTerminal();
 
   // Sound libraries report on stderr while they probe devices; on the terminal that would
   // tear the screen, so stderr stays off it until the screen is given back.
@@ -197,6 +205,44 @@ void TerminalMachine::start() {
     if (savedStderr_ >= 0) dup2(null, STDERR_FILENO);
     if (null >= 0) ::close(null);
   }
+}
+
+void TerminalMachine::describeTerminal() {
+  terminal_ = TerminalDescription::load(nullptr, STDOUT_FILENO, choices_);
+  presenter_ = std::make_unique<ScreenPresenter>(terminal_->capabilities());
+  decoder_ = KeyDecoder(terminal_->keySequences(),
+                        utf8_ ? InputEncoding::utf8 : InputEncoding::singleByte);
+  decoder_.setEscapeDelay(localDelay_);
+}
+
+void TerminalMachine::probeTerminal() {
+  // What the terminal sends meanwhile (keys, the keyboard enhancement's answer) is decoded
+  // as if it had come later. A terminal that does not answer the first question within
+  // the wait is not asked the second.
+  std::string early;
+  const double wait = remote_ ? RemoteAnswerWait : LocalAnswerWait;
+  const TerminalCapabilities& caps = terminal_->capabilities();
+  bool answers = true;
+  if (originalRows_ <= 0 || originalColumns_ <= 0) {
+    // Far past the bottom right: the terminal stops the cursor at its last cell.
+    const auto size = sizeByCursor(STDIN_FILENO, STDOUT_FILENO, caps.moveTo(998, 998), wait, early);
+    if (size) {
+      height_ = size->row;
+      width_ = size->column;
+    }
+    answers = size.has_value();
+  }
+  if (plainLocale_ && !utf8_ && answers) {
+    if (decodesUtf8(STDIN_FILENO, STDOUT_FILENO, caps.moveTo(0, 0), wait, early)) {
+      utf8_ = true;
+      choices_.utf8 = true;
+      describeTerminal();
+      armEmergencyReset();
+    }
+    // The probe's letter goes.
+    writeToTerminal(terminal_->resetAndClear());
+  }
+  decoder_.feed(early, now());
 }
 
 void TerminalMachine::armEmergencyReset() {

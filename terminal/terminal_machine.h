@@ -35,6 +35,8 @@ class TerminalMachine : public Machine {
   void finish() override;
 
  private:
+  void describeTerminal();
+  void probeTerminal();
   void enterProgramMode();
   void leaveProgramMode();
   std::string leaveSequence() const;
@@ -62,6 +64,9 @@ class TerminalMachine : public Machine {
   double localDelay_ = LocalEscapeDelay;  // without the keyboard enhancement
   bool keyboardEnhanced_ = false;
   bool utf8_ = true;
+  bool plainLocale_ = false;  // LC_CTYPE is C or POSIX
+  bool remote_ = false;       // a remote login: SSH_CONNECTION or SSH_TTY is set
+  TerminalChoices choices_;
 
   bool started_ = false;
   bool finished_ = false;

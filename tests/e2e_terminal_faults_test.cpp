@@ -112,7 +112,8 @@ TEST(EndToEndFaults, FatalSignalsStillGiveTheTerminalBack) {
   }
 }
 
-TEST(EndToEndFaults, APlainLocaleShowsReadableFallbacks) {
+// tmux decodes UTF-8 whatever the locale: asked, it says so, and every letter shows.
+TEST(EndToEndFaults, APlainLocaleOnATerminalThatDecodesUtf8ShowsEveryLetter) {
   ProgramRun run("LANG=C LC_ALL=C");
   ASSERT_TRUE(run.session.waitForText(TitlePrompt)) << run.session.screen();
   for (int row = 1; row <= 25; ++row) {
@@ -125,7 +126,7 @@ TEST(EndToEndFaults, APlainLocaleShowsReadableFallbacks) {
   ASSERT_TRUE(run.session.waitForText("HOOFDMENU"));
   run.session.send("2", true);
   ASSERT_TRUE(run.session.waitForText("INSTRUKTIES"));
-  EXPECT_NE(run.row(12).find("uit een woord"), std::string::npos) << run.row(12);
+  EXPECT_NE(run.row(12).find("uit \u00E9\u00E9n woord"), std::string::npos) << run.row(12);
 }
 
 void ExpectFieldVerdictAndTimeBoxInReverse(const std::string& environment);
@@ -137,8 +138,9 @@ TEST(EndToEndFaults, WithoutColourTheFieldVerdictAndTimeBoxStandOut) {
   }
 }
 
-// Terminals without an alternate screen, in a plain locale: line drawing, no padding shown,
-// and at the end a cleared screen with the shell's output from the top.
+// Terminals without an alternate screen, in a plain locale: the frame drawn (in UTF-8, which
+// tmux says it decodes), no padding shown, and at the end a cleared screen with the shell's
+// output from the top.
 TEST(EndToEndFaults, TerminalsWithoutAnAlternateScreenDrawLinesAndEndCleared) {
   for (const char* term : {"vt100", "vt220", "linux"}) {
     SCOPED_TRACE(term);
@@ -146,10 +148,7 @@ TEST(EndToEndFaults, TerminalsWithoutAnAlternateScreenDrawLinesAndEndCleared) {
     ASSERT_TRUE(run.session.waitForText(TitlePrompt)) << run.session.screen();
     const std::string title = run.session.screen();
     EXPECT_EQ(title.find("$<"), std::string::npos) << title;
-    // tmux captures line-drawing cells as their letters between SO and SI.
-    EXPECT_NE(run.session.screenWithColours().find("\x0e"), std::string::npos)
-        << "line drawing as letters:\n"
-        << title;
+    EXPECT_NE(title.find("\u2554"), std::string::npos) << "no frame:\n" << title;
     run.session.send("Space");
     ASSERT_TRUE(run.session.waitForText("HOOFDMENU"));
     run.session.send("9", true);
