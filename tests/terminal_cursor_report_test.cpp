@@ -1,7 +1,5 @@
 // The cursor position probes on a pseudo-terminal, with a fake terminal on its other end
 // that answers as a UTF-8 terminal, as one that takes bytes as characters, or never.
-#include "terminal/cursor_report.h"
-
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,6 +10,8 @@
 #include <chrono>
 #include <string>
 #include <thread>
+
+#include "terminal/cursor_report.h"
 
 namespace {
 
