@@ -37,7 +37,7 @@ test:
 # Debian's emscripten finds its optimiser's parser (acorn) only through NODE_PATH.
 web:
 	@scripts/setup web
-	@emcmake cmake -S . -B build-web -G Ninja >/dev/null
+	@emcmake cmake -S . -B build-web -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build build-web
 
 test-web: web build
