@@ -23,13 +23,15 @@ run:
 	@build/kavor
 
 # The formatting, every test, then the whole suite again with address and undefined-behaviour
-# sanitizers, then the Debian package, then the web edition in a headless browser.
+# sanitizers, a short run of every fuzz target, then the Debian package, then the web edition
+# in a headless browser.
 test:
 	@scripts/setup test
 	@$(MAKE) --no-print-directory check-format
 	@$(MAKE) --no-print-directory build
 	@ctest --preset default
 	@$(MAKE) --no-print-directory test-sanitize
+	@FUZZ_SECONDS=$(TEST_FUZZ_SECONDS) scripts/fuzz
 	@$(MAKE) --no-print-directory test-package
 	@$(MAKE) --no-print-directory test-web
 
@@ -80,7 +82,11 @@ bench-web: web
 screenshots: setup build
 	@build/kavor_screenshots docs
 
+# Every fuzz target for FUZZ_SECONDS (60) seconds; make test runs each for
+# TEST_FUZZ_SECONDS.
+TEST_FUZZ_SECONDS ?= 15
 fuzz:
+	@scripts/setup fuzz
 	@scripts/fuzz
 
 # Every C++ file in the layout of .clang-format.
