@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/clock.h"
 #include "console/screen.h"
 #include "console/tone_queue.h"
 
@@ -106,6 +107,7 @@ class Console {
   void idle(double deadline);
   std::string takeKey(double deadline);
   void ringDueBells();
+  // The start of the tick after the one the clock is in now.
   double nextTickBoundary();
   // When the tone queue must next be looked at for a bell: infinity unless a bell tone is
   // queued and not over.
@@ -137,13 +139,6 @@ class UseConsole {
  private:
   Console* previous_;
 };
-
-// The clock quantised to whole ticks of 1/18.2065 s.
-double quantiseToTick(double seconds);
-// The time at which a wait must end for the clock read after it to be in tick `tick`
-// (counted from 0 s): a hair past the tick's start, so that the multiplication cannot
-// round it down into the tick before.
-double tickStart(double tick);
 
 // ---- The operations the program uses. Rows 1-25, columns 1-80, row first. ----
 

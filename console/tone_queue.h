@@ -4,10 +4,9 @@
 #include <deque>
 #include <vector>
 
-namespace console {
+#include "console/clock.h"
 
-// The PC timer's tick rate; tone lengths and the clock are counted in these ticks.
-inline constexpr double TicksPerSecond = 18.2065;
+namespace console {
 
 struct Tone {
   double frequency = 0;  // Hz
