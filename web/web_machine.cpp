@@ -120,11 +120,7 @@ void DrawEndPage(Screen& screen) {
 
 void WebToneQueue::push(const Tone& tone, double now) {
   const double start = std::max(now, end_);
-  // A bell that has to wait for the tones before it is let go: a key held down would
-  // otherwise go on flashing the screen long after it is let go.
-  Tone queued = tone;
-  if (start > now) queued.bellWhenSilent = false;
-  silent_.push(queued, now);
+  silent_.push(tone, now);
   end_ = start + tone.seconds();
   kavor_tone(tone.frequency, start, tone.seconds(), now);
 }

@@ -12,7 +12,7 @@
 
 namespace console {
 
-// The tone queue's timing is kept here, as by the silent queue; every tone also goes to
+// The tone queue's timing and its bells are the silent queue's; every tone also goes to
 // the page, which plays it once the learner's first key has let it start sound.
 class WebToneQueue : public ToneQueue {
  public:
