@@ -647,19 +647,23 @@ void printSoundFigures(const std::vector<Figures>& results, bool withServer) {
       {"cs", "switches/s, all threads", "1/s"},
       {"cs-others", "switches/s, others", "1/s"},
   };
-  // The targets, by state and measure.
+  // The targets, by state and measure. Memory is judged by the process's own: its share of
+  // the pages it maps, and the pages only it can have; resident size also counts library
+  // pages that are the page cache's, and is shown beside them.
   const std::map<std::string, const char*> limits = {
       {"title:cs-others", "0"},
-      {"menu:rss", "<= 4.5"},
+      {"menu:pss", "<= 2"},
+      {"menu:anon", "<= 0.75"},
       {"menu:cs-others", "0"},
-      {"menu-after-tone:rss", "<= 6"},
+      {"menu-after-tone:pss", "<= 3.5"},
+      {"menu-after-tone:anon", "<= 1.5"},
       {"menu-after-tone:objects", "<= 35"},
       {"menu-after-tone:cs-others", "0"},
       {"instructions:cs-others", "0"},
       {"field:cpu-others", "<= 0.03"},
       {"field:cs-others", "<= 5"},
-      {"no-server:rss", "<= 6"},
-      {"no-server:peak", "<= 8"},
+      {"no-server:pss", "<= 4.5"},
+      {"no-server:anon", "<= 1.5"},
   };
   for (const State& state : states) {
     std::printf("%s\n", state.what);
@@ -855,7 +859,7 @@ int main(int argc, char** argv) {
       {"bytes-feedback", "bytes sent for a word's feedback", "B", nullptr, ""},
       {"bytes-repaint", "bytes sent for a full repaint", "B", nullptr, ""},
       {"pss", "proportional set, system sound set-up", "MiB", nullptr, ""},
-      {"anon", "anonymous memory, system sound set-up", "MiB", nullptr, ""},
+      {"anon", "anonymous memory, system sound set-up", "MiB", nullptr, "<= 1.5"},
       {"rss", "resident memory, system sound set-up", "MiB", nullptr, ""},
   };
   std::printf(
@@ -878,11 +882,11 @@ int main(int argc, char** argv) {
     std::printf("%-40s %-4s %28s %10s  %s\n", line.what, line.unit, figure, reference, line.limit);
   }
   const PtyProgram::Memory plainAlsa = memoryWithPlainAlsa(argv[1]);
-  std::printf("%-40s %-4s %28.3f %10s  %s\n", "proportional set, ALSA on the card itself", "MiB",
+  std::printf("%-40s %-4s %28.3f %10s  %s\n", "proportional set, ALSA on the card", "MiB",
               plainAlsa.pssMiB, "", "");
-  std::printf("%-40s %-4s %28.3f %10s  %s\n", "anonymous memory, ALSA on the card itself", "MiB",
-              plainAlsa.anonMiB, "", "");
-  std::printf("%-40s %-4s %28.3f %10s  %s\n", "resident memory, ALSA on the card itself", "MiB",
+  std::printf("%-40s %-4s %28.3f %10s  %s\n", "anonymous memory, ALSA on the card", "MiB",
+              plainAlsa.anonMiB, "", "<= 1.5");
+  std::printf("%-40s %-4s %28.3f %10s  %s\n", "resident memory, ALSA on the card", "MiB",
               plainAlsa.rssMiB, "", "");
   if (wholeGame) {
     std::printf("%-40s %-4s %28.3f %10s  %s\n", "CPU while waiting: closing prompt", "%",
