@@ -42,7 +42,8 @@ class Machine {
   // Takes over the display as an 80x25 colour text screen. Throws ConsoleError.
   virtual void start() = 0;
   // Seconds since the midnight before the run began, on a steady clock: it runs on past
-  // 24 hours instead of wrapping, so no countdown jumps at midnight. Never sleeps.
+  // 24 hours instead of wrapping, so no countdown jumps at midnight (a real machine reads
+  // its RunClock, console/clock.h). Never sleeps.
   virtual double now() = 0;
   // Appends the keys that have arrived. Never sleeps.
   virtual void readInput(std::deque<std::string>& keys) = 0;
