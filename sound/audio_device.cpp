@@ -50,11 +50,15 @@ class NoDevice : public ToneDevice {
 
 std::unique_ptr<ToneDevice> openAudioDevice() {
   if (!roomForSound()) return std::make_unique<NoDevice>();
-  // ALSA is tried only once the sound server has not answered. Its configuration may hold
-  // a hook of the pulse plugin that connects to the server again to see whether to route
-  // ALSA's default device there; that hook stands aside in a process that sets this, as
-  // the server itself does. Set here, on the program's thread, before the device thread
-  // exists: the environment is not to be changed while other threads may read it.
+  // ALSA is tried only once the sound server has not answered. The ALSA configuration
+  // that comes with PulseAudio holds a hook of the pulse plugin that connects to the
+  // server again, to see whether to route ALSA's default device there: a second attempt,
+  // and one that allows autospawn, which would start a sound server for the user where
+  // none was named. The hook stands aside in a process that sets PULSE_INTERNAL (the
+  // sound server sets it for its own use of ALSA), so there is one attempt only. Nothing
+  // public does the same: autospawn can be turned off in a client configuration, but the
+  // second connection remains. Set here, on the program's thread, before the device
+  // thread exists: the environment is not to be changed while other threads may read it.
   setenv("PULSE_INTERNAL", "1", 0);
   return std::make_unique<SoundDevice>(
       SampleRate, std::vector<OutputMaker>{[] { return makePulseOutput(SampleRate); },

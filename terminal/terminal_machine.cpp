@@ -14,7 +14,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/time_of_day.h"
 #include "terminal/screen_presenter.h"
 #include "terminal/terminal_output.h"
 
@@ -90,10 +89,7 @@ void writeToTerminal(const std::string& bytes) {
 
 }  // namespace
 
-TerminalMachine::TerminalMachine(ToneQueue& tones)
-    : tones_(tones),
-      startInstant_(std::chrono::steady_clock::now()),
-      startSeconds_(timeOfDayNow()) {}
+TerminalMachine::TerminalMachine(ToneQueue& tones) : tones_(tones) {}
 
 TerminalMachine::~TerminalMachine() {
   finish();
@@ -105,8 +101,7 @@ TerminalMachine::~TerminalMachine() {
 }
 
 double TerminalMachine::now() {
-  const std::chrono::duration<double> since = std::chrono::steady_clock::now() - startInstant_;
-  return startSeconds_ + since.count();
+  return clock_.now();
 }
 
 void TerminalMachine::start() {
@@ -260,7 +255,7 @@ void TerminalMachine::suspend() {
   if (!started_ || finished_) return;
   // The terminal as it was found while the program is stopped; the clock stops with it,
   // so a running countdown goes on where it was.
-  const auto stoppedAt = std::chrono::steady_clock::now();
+  clock_.pause();
   leaveProgramMode();
 
   struct sigaction action {};
@@ -276,7 +271,7 @@ void TerminalMachine::suspend() {
   action.sa_handler = recordSuspend;
   sigaction(SIGTSTP, &action, nullptr);
 
-  startInstant_ += std::chrono::steady_clock::now() - stoppedAt;
+  clock_.resume();
   enterProgramMode();
   pendingResize = 1;  // The size may have changed meanwhile.
 }

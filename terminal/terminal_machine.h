@@ -6,11 +6,11 @@
 
 #include <termios.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "console/clock.h"
 #include "console/console.h"
 #include "console/screen.h"
 #include "terminal/key_decoder.h"
@@ -47,8 +47,7 @@ class TerminalMachine : public Machine {
   void showTooSmallNotice();
 
   ToneQueue& tones_;
-  std::chrono::steady_clock::time_point startInstant_;
-  double startSeconds_ = 0;  // time of day at startInstant_
+  RunClock clock_;
 
   std::optional<TerminalDescription> terminal_;
   KeyDecoder decoder_;

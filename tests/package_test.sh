@@ -71,6 +71,13 @@ desktop_entry_is_a_terminal_game() {
 }
 check "the desktop entry starts kavor in a terminal, as a game" desktop_entry_is_a_terminal_game
 
+# The icon that the page and the site carry too: the title's picture, square, around the name.
+icon_is_the_title_around_the_name() {
+  local icon=$unpacked/usr/share/icons/hicolor/scalable/apps/kavor.svg
+  grep -qE '^<svg [^>]*viewBox="[0-9]+ [0-9]+ ([0-9]+) \1"' "$icon" && grep -q '>KAVOR<' "$icon"
+}
+check "the icon is the title screen's name, in a square" icon_is_the_title_around_the_name
+
 # man-db's --warnings passes groff's warnings through; any line on stderr is one.
 renders_cleanly() {
   local page=$1 warnings
