@@ -23,7 +23,9 @@ cat >"$work/bin/id" <<'EOF'
 echo "${FAKE_UID:-0}"
 EOF
 # apt-get: `update` fetches the lists; `install` cannot find a package without them,
-# prints its figures with them, and then answers as FAKE_ANSWER says (yes, no, broken).
+# prints its figures with them, and then lists the downloads (--print-uris) or installs,
+# after the question answered as FAKE_ANSWER says (yes, no, broken). Like apt, it asks
+# nothing for --assume-no to refuse where it installs just the packages named.
 cat >"$work/bin/apt-get" <<'EOF'
 #!/bin/bash
 echo "$*" >>"$FAKE_APT/calls"
@@ -33,10 +35,10 @@ if [ "$1" = update ]; then
 fi
 shift
 packages=()
-assume_no=false
+print_uris=false
 while [ $# -gt 0 ]; do
   case $1 in
-  --assume-no) assume_no=true ;;
+  --print-uris) print_uris=true ;;
   -o) shift ;;
   -*) ;;
   *) packages+=("$1") ;;
@@ -50,7 +52,11 @@ fi
 echo "0 upgraded, ${#packages[@]} newly installed, 0 to remove and 0 not upgraded."
 echo "Need to get 1024 kB of archives."
 echo "After this operation, 4096 kB of additional disk space will be used."
-if $assume_no || [ "${FAKE_ANSWER:-yes}" = no ]; then
+if $print_uris; then
+  for p in "${packages[@]}"; do echo "'http://archive/$p.deb' $p.deb 1024 SHA256:0"; done
+  exit 0
+fi
+if [ "${FAKE_ANSWER:-yes}" = no ]; then
   echo "Do you want to continue? [Y/n] n"
   echo "Abort."
   exit 1
@@ -136,8 +142,8 @@ check "no: set-up ends with 1" ended 1
 check "no: one line naming the command" \
   last_line_is "setup: answered no: nothing installed; run make run again to install."
 check "no: no update" eval '! updated'
-check "no: nothing installed, asked once" \
-  test "$(grep -c -- '--no-install-recommends' <<<"$calls")" -eq 2
+check "no: nothing installed, asked once" eval '! installed_any && \
+  [ "$(grep -v -c -- --print-uris <<<"$calls")" -eq 1 ]'
 check "no: fits 80 columns" fits_80_columns
 
 answer=broken again= run_setup lists run
