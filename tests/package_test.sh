@@ -74,8 +74,9 @@ check "the desktop entry starts kavor in a terminal, under languages" \
 # Its errors, warnings and hints (such as one about two main categories) all count.
 desktop_entry_validates() {
   local findings
-  findings=$(desktop-file-validate "$entry" 2>&1) && [ -z "$findings" ] ||
-    { echo "  ${findings:-desktop-file-validate failed}" >&2; return 1; }
+  if findings=$(desktop-file-validate "$entry" 2>&1) && [ -z "$findings" ]; then return 0; fi
+  echo "  ${findings:-desktop-file-validate failed}" >&2
+  return 1
 }
 check "the desktop entry validates without hints" desktop_entry_validates
 

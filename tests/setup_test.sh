@@ -146,7 +146,7 @@ check "no: nothing installed, asked once" eval '! installed_any && \
   [ "$(grep -v -c -- --print-uris <<<"$calls")" -eq 1 ]'
 check "no: fits 80 columns" fits_80_columns
 
-answer=broken again= run_setup lists run
+answer=broken again='' run_setup lists run
 check "apt fails: set-up ends with 1" ended 1
 check "apt fails: no update" eval '! updated'
 check "apt fails: its error stays" has "E: Sub-process /usr/bin/dpkg returned an error code (1)"
