@@ -1,6 +1,8 @@
 #include "sound/audio_device.h"
 
+#include <dirent.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +34,27 @@ unsigned long long addressSpaceInUse() {
   return kib << 10;
 }
 
+// The descriptors the sound libraries open (sockets, wake-up pipes, shared memory, the
+// libraries' files), with room to spare: short of them libpulse reports on standard error
+// and may abort the process.
+constexpr unsigned long long SoundDescriptors = 32;
+
+bool descriptorsToSpare() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  // Counted with "." and "..": a little to spare.
+  DIR* open = opendir("/proc/self/fd");
+  if (open == nullptr) return false;
+  unsigned long long inUse = 0;
+  while (readdir(open) != nullptr) ++inUse;
+  closedir(open);
+  return limit.rlim_cur >= inUse + SoundDescriptors;
+}
+
 bool roomForSound() {
+  // The libraries report on standard error. The terminal machine points it away from the
+  // screen; where it could not, what they write would land on the game.
+  if (isatty(STDERR_FILENO) || !descriptorsToSpare()) return false;
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
   return limit.rlim_cur > addressSpaceInUse() + SoundAddressSpace;
