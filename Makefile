@@ -83,8 +83,9 @@ screenshots: setup build
 fuzz:
 	@scripts/fuzz
 
-# Every C++ file in the layout of .clang-format.
-SOURCES = git ls-files '*.cpp' '*.h'
+# Every C++ and JavaScript file in the layout of .clang-format (its JavaScript section for
+# the page's script, the web tests and the web benchmarks).
+SOURCES = git ls-files '*.cpp' '*.h' '*.js' '*.mjs'
 
 format:
 	@$(SOURCES) | xargs clang-format -i
