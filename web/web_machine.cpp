@@ -16,7 +16,8 @@
 // The page's half, in web/library.js.
 extern "C" {
 void kavor_start(const char* look);
-void kavor_present(const void* cells, int cursorRow, int cursorColumn, int cursorVisible);
+void kavor_present(const void* cells, const int* changes, int changeCount, int cursorRow,
+                   int cursorColumn, int cursorVisible);
 void kavor_wait(double milliseconds);
 int kavor_next_key(char* name, int capacity);
 void kavor_tone(double frequency, double start, double seconds, double now);
@@ -181,12 +182,27 @@ void WebMachine::present(const Screen& screen) {
       screen.cursorColumn() == shownColumn_ && screen.cursorVisible() == shownCursor_) {
     return;
   }
+  // The runs of cells that differ from the frame last shown, as [first, end) indices: the
+  // page draws only those (all of them for the first frame).
+  std::vector<int> changes;
+  for (int i = 0; i < Rows * Columns; ++i) {
+    const Cell& cell = screen.at(i / Columns + 1, i % Columns + 1);
+    if (presented_ && cell == shown_[i]) continue;
+    shown_[i] = cell;
+    if (!changes.empty() && changes.back() == i) {
+      changes.back() = i + 1;
+    } else {
+      changes.push_back(i);
+      changes.push_back(i + 1);
+    }
+  }
   presented_ = true;
   shownVersion_ = screen.version();
   shownRow_ = screen.cursorRow();
   shownColumn_ = screen.cursorColumn();
   shownCursor_ = screen.cursorVisible();
-  kavor_present(&screen.at(1, 1), shownRow_, shownColumn_, shownCursor_ ? 1 : 0);
+  kavor_present(&screen.at(1, 1), changes.data(), static_cast<int>(changes.size()), shownRow_,
+                shownColumn_, shownCursor_ ? 1 : 0);
   const std::string reading = reader_.read(screen);
   if (!reading.empty()) kavor_reading(reading.c_str());
 }

@@ -9,7 +9,7 @@
 //   kavor.keys()               the last hundred keys handed to the program, {key, held}
 //   kavor.ended(), kavor.hidden(), kavor.audio()   the program ended; the page hidden;
 //                              the audio's state ("none" before the first key)
-function exposeHooks({ screen, keys, sound, hidden }) {
+function exposeHooks({screen, keys, sound, hidden}) {
   if (location.hash !== "#test") return;
   window.kavor = {
     cell: screen.cell,

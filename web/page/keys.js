@@ -3,7 +3,7 @@
 // is the program's to say (`takes`, web/browser_keys.cpp); the rest stay the browser's.
 const Shift = 1, Alt = 2, Ctrl = 4, Meta = 8;
 
-function createKeys({ typing, keyRow, takes, onKey }) {
+function createKeys({typing, keyRow, takes, onKey}) {
   const queue = [];
   const taken = [];  // the keys handed to the program, the last hundred, for the hooks
   let ended = false;
@@ -25,7 +25,7 @@ function createKeys({ typing, keyRow, takes, onKey }) {
       return;
     }
     if (event.isComposing) return;
-    const key = { key: event.key, held: heldOf(event) };
+    const key = {key: event.key, held: heldOf(event)};
     if (!takes(key.key, key.held)) return;
     event.preventDefault();
     take(key);
@@ -57,16 +57,16 @@ function createKeys({ typing, keyRow, takes, onKey }) {
       return;
     }
     if (type.startsWith("delete")) {
-      take({ key: type.endsWith("Forward") ? "Delete" : "Backspace", held: 0 });
+      take({key: type.endsWith("Forward") ? "Delete" : "Backspace", held: 0});
     } else if (type === "insertLineBreak" || type === "insertParagraph") {
-      take({ key: "Enter", held: 0 });
+      take({key: "Enter", held: 0});
     } else if (event.data) {
-      for (const character of event.data) take({ key: character, held: 0 });
+      for (const character of event.data) take({key: character, held: 0});
     }
     restoreField();
   }
   function onCompositionEnd(event) {
-    for (const character of event.data || "") take({ key: character, held: 0 });
+    for (const character of event.data || "") take({key: character, held: 0});
     composed = event.data || null;
     setTimeout(() => {
       composed = null;
@@ -96,7 +96,7 @@ function createKeys({ typing, keyRow, takes, onKey }) {
   function onKeyButton(event) {
     const button = event.target.closest("button[data-key]");
     if (!button) return;
-    take({ key: button.dataset.key, held: Number(button.dataset.held || 0) });
+    take({key: button.dataset.key, held: Number(button.dataset.held || 0)});
   }
 
   function listen() {
@@ -106,7 +106,7 @@ function createKeys({ typing, keyRow, takes, onKey }) {
     keyRow.addEventListener("click", onKeyButton);
     keyRow.addEventListener("pointerdown", (event) => event.preventDefault());
     keyRow.addEventListener("mousedown", (event) => event.preventDefault());
-    window.addEventListener("pointerdown", onPointerDown, { capture: true });
+    window.addEventListener("pointerdown", onPointerDown, {capture: true});
     writableField();
     typing.focus();
   }
@@ -131,6 +131,6 @@ function createKeys({ typing, keyRow, takes, onKey }) {
       queue.length = 0;
     },
     ended: () => ended,
-    taken: () => taken.map(({ key, held }) => ({ key, held })),
+    taken: () => taken.map(({key, held}) => ({key, held})),
   };
 }

@@ -6,11 +6,13 @@ const typing = document.getElementById("typing");
 const touchBar = document.getElementById("touch");
 const errorLine = document.getElementById("error");
 
+const bell = createBell(frame);
 const screen = createScreen({
   frame,
   canvas: document.getElementById("screen"),
   cursorBar: document.getElementById("cursor"),
-  room: () => ({ width: window.innerWidth, height: window.innerHeight - touchBar.offsetHeight }),
+  bell,
+  room: () => ({width: window.innerWidth, height: window.innerHeight - touchBar.offsetHeight}),
 });
 const sound = createSound();
 
@@ -91,8 +93,10 @@ function reading(description) {
     shows = description.screen;
     const inGame = shows === "game";
     sound.keepAwake(inGame);
-    if (inGame) window.addEventListener("beforeunload", onBeforeUnload);
-    else window.removeEventListener("beforeunload", onBeforeUnload);
+    if (inGame)
+      window.addEventListener("beforeunload", onBeforeUnload);
+    else
+      window.removeEventListener("beforeunload", onBeforeUnload);
   }
   keys.show(description.screen, description.answer, description.caret);
   reader.read(description);
@@ -124,7 +128,7 @@ const page = {
   nextKey: keys.next,
   tone: sound.tone,
   audible: () => sound.audible() || hiddenSince !== null,
-  bell: screen.flash,
+  bell: bell.ring,
   end() {
     keys.end();
     sound.close();
@@ -137,7 +141,7 @@ const page = {
   },
 };
 
-exposeHooks({ screen, keys, sound, hidden: () => hiddenSince !== null });
+exposeHooks({screen, keys, sound, hidden: () => hiddenSince !== null});
 
 window.Module = {
   page,

@@ -1,8 +1,8 @@
 // The screen reader's mirror, out of sight: the screen's text, the word asked, the
 // statistics, and a live region for what has just happened, all from the program's
 // readings of its screen (web/screen_reading.h).
-function createReader({ lines, word, statistics, said, tellButton, typing }) {
-  let told = "";  // what the statistics button tells
+function createReader({lines, word, statistics, said, tellButton, typing}) {
+  let told = "";  // what the statistics button tells: the counts and the time left
 
   // Parts of a sentence: [text] or [text, language].
   function partsOf(parts) {
@@ -32,7 +32,7 @@ function createReader({ lines, word, statistics, said, tellButton, typing }) {
     }));
     word.replaceChildren(...partsOf(description.word));
     statistics.textContent = description.statistics;
-    told = description.told ?? description.statistics;
+    told = [description.statistics, description.time].filter(Boolean).join(" ");
     typing.setAttribute("aria-label", description.label);
     if (description.say) say(description.say);
   }

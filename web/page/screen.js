@@ -2,9 +2,10 @@
 // drawn in the text mode's look, with its cursor, its blinking and the visible bell.
 const Rows = 25, Columns = 80;
 
-// `room()` gives the CSS pixels the screen may take, from the page's layout.
-function createScreen({ frame, canvas, cursorBar, room }) {
-  const context = canvas.getContext("2d", { alpha: false });
+// `room()` gives the CSS pixels the screen may take, from the page's layout; `bell` is the
+// visible bell, whose flashes the hooks count.
+function createScreen({frame, canvas, cursorBar, room, bell}) {
+  const context = canvas.getContext("2d", {alpha: false});
   // The model: character and attribute of every cell, as the program presented them.
   const cells = new Uint8Array(Rows * Columns * 2);
   let look = null;      // cell size, font, palette, glyphs and shapes, from the program
@@ -12,18 +13,18 @@ function createScreen({ frame, canvas, cursorBar, room }) {
   let painted = false;  // the canvas holds the model
   let xEdges = [], yEdges = [];
   let scale = 1;  // device pixels per pixel of the 720x400 screen, vertically
-  let cursor = { row: 1, column: 1, visible: false };
+  let cursor = {row: 1, column: 1, visible: false};
   let blinkOff = false, blinkTimer = null, cursorTimer = null;
   let squeezes = new Map(), patterns = new Map();
-  const stats = { presents: 0, cellsDrawn: 0, firstFrameAt: null, flashes: 0 };
+  const stats = {presents: 0, cellsDrawn: 0, firstFrameAt: null};
 
   function start(description) {
     look = description;
     glyphs = look.glyphs.map((codePoint) => String.fromCodePoint(codePoint));
-    look.shapes = Object.fromEntries(
-        Object.entries(look.shapes).map(([ch, rects]) => [Number(ch), rects]));
-    look.shades = Object.fromEntries(
-        Object.entries(look.shades).map(([ch, runs]) => [Number(ch), runs]));
+    look.shapes =
+        Object.fromEntries(Object.entries(look.shapes).map(([ch, rects]) => [Number(ch), rects]));
+    look.shades =
+        Object.fromEntries(Object.entries(look.shades).map(([ch, runs]) => [Number(ch), runs]));
     fit();
   }
 
@@ -66,8 +67,8 @@ function createScreen({ frame, canvas, cursorBar, room }) {
     if (canvas.width === deviceWidth && canvas.height === deviceHeight && xEdges.length) return;
     canvas.width = deviceWidth;
     canvas.height = deviceHeight;
-    xEdges = Array.from({ length: Columns + 1 }, (_, c) => Math.round(c * canvas.width / Columns));
-    yEdges = Array.from({ length: Rows + 1 }, (_, r) => Math.round(r * canvas.height / Rows));
+    xEdges = Array.from({length: Columns + 1}, (_, c) => Math.round(c * canvas.width / Columns));
+    yEdges = Array.from({length: Rows + 1}, (_, r) => Math.round(r * canvas.height / Rows));
     scale = canvas.height / (Rows * look.cellHeight);
     patterns = new Map();
     squeezes = new Map();
@@ -90,7 +91,7 @@ function createScreen({ frame, canvas, cursorBar, room }) {
       if (!box || !look) return;
       const asked = parseFloat(canvas.style.width) * (window.devicePixelRatio || 1);
       if (Math.abs(box.inlineSize - asked) <= 1) sizeBackingStore(box.inlineSize, box.blockSize);
-    }).observe(canvas, { box: "device-pixel-content-box" });
+    }).observe(canvas, {box: "device-pixel-content-box"});
   } catch (error) {
     // A browser without that box keeps the sizes fit() asked for.
   }
@@ -151,8 +152,9 @@ function createScreen({ frame, canvas, cursorBar, room }) {
       const ink = context.measureText(glyphs[ch]);
       const above = (look.baseline - 0.5) * scale;
       const below = (look.cellHeight - look.baseline) * scale;
-      squeeze = Math.min(1, above / Math.max(ink.actualBoundingBoxAscent, 1e-3),
-                         below / Math.max(ink.actualBoundingBoxDescent, 1e-3));
+      squeeze = Math.min(
+          1, above / Math.max(ink.actualBoundingBoxAscent, 1e-3),
+          below / Math.max(ink.actualBoundingBoxDescent, 1e-3));
       squeezes.set(ch, squeeze);
     }
     return squeeze;
@@ -185,7 +187,7 @@ function createScreen({ frame, canvas, cursorBar, room }) {
   }
 
   function placeCursor() {
-    const { row, column, visible } = cursor;
+    const {row, column, visible} = cursor;
     // A cursor just past column 80 has no cell to stand under.
     if (!visible || row < 1 || row > Rows || column < 1 || column > Columns) {
       cursorBar.style.display = "none";
@@ -245,19 +247,43 @@ function createScreen({ frame, canvas, cursorBar, room }) {
       }
     }
     if (changes.length > 0) updateBlinking();
-    cursor = { row, column, visible };
+    cursor = {row, column, visible};
     placeCursor();
     stats.presents++;
     if (stats.firstFrameAt === null) stats.firstFrameAt = performance.now();
   }
 
-  // The bell without sound: the screen inverted for 100 ms, or, for a learner who asks
-  // for less motion, a quiet border. At most three flashes a second: a bell that comes
-  // sooner waits for its turn, and bells that come while one waits are rung with it, so
-  // that a key held down stops flashing soon after it is let go.
+  return {
+    start,
+    fit,
+    present,
+    // What the screen shows, for the page's hooks.
+    cell: (row, column) => {
+      const i = 2 * ((row - 1) * Columns + column - 1);
+      return {ch: cells[i], attr: cells[i + 1]};
+    },
+    cells: () => Array.from(cells),
+    glyph: (ch) => glyphs[ch] || " ",
+    cursor: () => ({...cursor}),
+    // A cell's rectangle on the canvas, in its pixels.
+    cellBox: (row, column) => ({
+      x: xEdges[column - 1],
+      y: yEdges[row - 1],
+      width: xEdges[column] - xEdges[column - 1],
+      height: yEdges[row] - yEdges[row - 1],
+    }),
+    stats: () => ({...stats, flashes: bell.flashes()}),
+  };
+}
+
+// The bell without sound: the screen inverted for 100 ms, or, for a learner who asks
+// for less motion, a quiet border. At most three flashes a second: a bell that comes
+// sooner waits for its turn, and bells that come while one waits are rung with it, so
+// that a key held down stops flashing soon after it is let go.
+function createBell(frame) {
   const FlashMs = 100, FlashGapMs = 1000 / 3;
   const calm = matchMedia("(prefers-reduced-motion: reduce)");
-  let lastFlash = -Infinity, flashWaits = false;
+  let lastFlash = -Infinity, flashWaits = false, flashes = 0;
   function flash() {
     if (flashWaits) return;
     const wait = lastFlash + FlashGapMs - performance.now();
@@ -270,32 +296,10 @@ function createScreen({ frame, canvas, cursorBar, room }) {
       return;
     }
     lastFlash = performance.now();
-    stats.flashes++;
+    flashes++;
     const cue = calm.matches ? "cue" : "bell";
     frame.classList.add(cue);
     setTimeout(() => frame.classList.remove(cue), FlashMs);
   }
-
-  return {
-    start,
-    fit,
-    present,
-    flash,
-    // What the screen shows, for the page's hooks.
-    cell: (row, column) => {
-      const i = 2 * ((row - 1) * Columns + column - 1);
-      return { ch: cells[i], attr: cells[i + 1] };
-    },
-    cells: () => Array.from(cells),
-    glyph: (ch) => glyphs[ch] || " ",
-    cursor: () => ({ ...cursor }),
-    // A cell's rectangle on the canvas, in its pixels.
-    cellBox: (row, column) => ({
-      x: xEdges[column - 1],
-      y: yEdges[row - 1],
-      width: xEdges[column] - xEdges[column - 1],
-      height: yEdges[row] - yEdges[row - 1],
-    }),
-    stats: () => ({ ...stats }),
-  };
+  return {ring: flash, flashes: () => flashes};
 }

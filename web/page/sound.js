@@ -8,9 +8,9 @@ function createSound() {
   let hidden = false;  // the page is hidden: the program's clock and its tones stand still
   let sleepTimer = null;
   let sleeping = false;  // the page suspended the audio, not the browser's autoplay rule
-  let playing = 0;     // oscillators not yet ended
-  let burstEnd = -1;   // audio time at which the last scheduled tone ends
-  let offset = 0;      // audio time minus program time, for the current burst
+  let playing = 0;       // oscillators not yet ended
+  let burstEnd = -1;     // audio time at which the last scheduled tone ends
+  let offset = 0;        // audio time minus program time, for the current burst
   const IdleSeconds = 1;
 
   // Browsers let a page make sound only after a key or a click.
@@ -23,7 +23,7 @@ function createSound() {
     } catch (error) {
       return;
     }
-    output = new GainNode(audio, { gain: 0.08 });
+    output = new GainNode(audio, {gain: 0.08});
     output.connect(audio.destination);
     sleepWhenIdle();
   }
@@ -59,7 +59,7 @@ function createSound() {
     const lead = 256 / audio.sampleRate;
     if (burstEnd < audio.currentTime) offset = audio.currentTime + lead - now;
     const at = startAt + offset;
-    const oscillator = new OscillatorNode(audio, { type: "square", frequency });
+    const oscillator = new OscillatorNode(audio, {type: "square", frequency});
     oscillator.connect(output);
     oscillator.onended = () => {
       oscillator.disconnect();
@@ -84,8 +84,10 @@ function createSound() {
     // While a game runs the audio stays awake.
     keepAwake(on) {
       awake = on;
-      if (on) wakeUp();
-      else sleepWhenIdle();
+      if (on)
+        wakeUp();
+      else
+        sleepWhenIdle();
     },
     hide() {
       hidden = true;
@@ -95,8 +97,10 @@ function createSound() {
     show() {
       hidden = false;
       if (audio === null || audio.state === "closed") return;
-      if (awake || playing > 0) resume();
-      else sleepWhenIdle();
+      if (awake || playing > 0)
+        resume();
+      else
+        sleepWhenIdle();
     },
     close() {
       if (audio !== null) audio.close();
