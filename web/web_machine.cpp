@@ -8,6 +8,7 @@
 
 #include "console/cp437.h"
 #include "console/time_of_day.h"
+#include "game/game_layout.h"
 #include "kit/screen_lines.h"
 #include "vga/vga.h"
 #include "web/browser_keys.h"
@@ -49,7 +50,11 @@ std::string jsonArrays(const std::vector<std::array<int, Size>>& arrays) {
 
 // What the page needs to draw like the text mode, as JSON: cell, font, palette, blink
 // rates, the glyph of every code-page byte, the shapes of the drawn ones and the shades'
-// 4x2 tiles.
+// 4x2 tiles; and the game's rows that a page short of room must still show, from the
+// panels' top to the verdict.
+// The row above the German word's box, where the left panel begins.
+constexpr int GameRowsFirst = game::layout::GermanRow - 3;
+
 std::string lookDescription() {
   using namespace vga;
   std::string json = "{\"cellWidth\":" + std::to_string(CellWidth) +
@@ -57,7 +62,9 @@ std::string lookDescription() {
                      ",\"baseline\":" + std::to_string(Baseline) +
                      ",\"cursorTop\":" + std::to_string(CursorTop) +
                      ",\"cursorHeight\":" + std::to_string(CursorHeight) +
-                     ",\"fontSize\":" + std::to_string(FontSize) + ",\"fontFamily\":\"";
+                     ",\"fontSize\":" + std::to_string(FontSize) + ",\"gameRows\":[" +
+                     std::to_string(GameRowsFirst) + "," +
+                     std::to_string(game::layout::VerdictRow) + "],\"fontFamily\":\"";
   json += FontFamily;
   json += "\",\"textBlinkMs\":" + std::to_string(std::lround(TextBlinkSeconds * 1000)) +
           ",\"cursorBlinkMs\":" + std::to_string(std::lround(CursorBlinkSeconds * 1000)) +

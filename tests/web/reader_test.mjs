@@ -62,6 +62,11 @@ const saidCount = () => page.evaluate(() => window.__said.length);
 test("the title and the menu are there as text, and the field says what is asked", async () => {
   assert.ok((await texts()).some((t) => t.includes("Druk op een willekeurige toets")));
   assert.equal((await field()).name, "Druk op een toets om te beginnen");
+  // The screen is an application: screen readers hand it their keys on every screen, in
+  // browse mode too, and its field is inside it.
+  const nodes = await tree();
+  const application = nodes.find((n) => n.role === "application");
+  assert.equal(application?.name, "KAVOR, woordenspel");
   // The canvas is no picture to a reader: the mirror tells it all.
   assert.equal((await tree()).filter((n) => n.role === "image").length, 0);
 

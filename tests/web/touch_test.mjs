@@ -52,13 +52,17 @@ test("a tap on the screen gives the text field the focus, and the key row shows"
       await page.evaluate(() => document.getElementById("typing").readOnly), false,
       "a soft keyboard comes up only for a field it can write in");
   for (const name
-           of ["1", "2", "9", "Enter", "Esc", "Backspace", "Left", "Right", "Ins", "Ctrl+Y"]) {
+           of ["1", "2", "9", "Enter", "Esc", "Terugtoets", "Links", "Rechts", "Begin", "Einde",
+               "Invoegen", "Wissen", "Ctrl+Y"]) {
     assert.ok(await key(name).isVisible(), `no visible key ${name}`);
   }
-  // The screen and the key row share the window; neither covers the other.
+  // The screen and the key row share the window, the row under the screen or beside it;
+  // neither covers the other.
+  const screen = await page.locator("#screen").boundingBox();
   const row = await page.locator("#keys").boundingBox();
   assert.ok(
-      box.y + box.height <= row.y + 0.5, `screen ends at ${box.y + box.height}, keys at ${row.y}`);
+      screen.y + screen.height <= row.y + 0.5 || screen.x + screen.width <= row.x + 0.5,
+      `screen ${JSON.stringify(screen)}, keys ${JSON.stringify(row)}`);
   assert.equal(await page.locator("#turn").isVisible(), false, "the hint in landscape");
 });
 
@@ -70,7 +74,7 @@ test("a whole right answer typed on a soft keyboard, and a game ended with Esc",
   const [, dutch] = await askedPair(page, pairs);
   // A slip put right with the row's Backspace, then the word as it is.
   await softKey("q");
-  await key("Backspace").tap();
+  await key("Terugtoets").tap();
   for (const letter of dutch.toLowerCase()) await softKey(letter);
   await waitFor(
       page, (word) => kavor.text(13).slice(1, 38).trim() === word, "the whole word in the field",

@@ -7,12 +7,13 @@ const touchBar = document.getElementById("touch");
 const errorLine = document.getElementById("error");
 
 const bell = createBell(frame);
+const layout = createLayout({touchBar, keyRow: document.getElementById("keys"), typing});
 const screen = createScreen({
   frame,
   canvas: document.getElementById("screen"),
   cursorBar: document.getElementById("cursor"),
   bell,
-  room: () => ({width: window.innerWidth, height: window.innerHeight - touchBar.offsetHeight}),
+  room: layout.room,
 });
 const sound = createSound();
 
@@ -93,6 +94,7 @@ function reading(description) {
     shows = description.screen;
     const inGame = shows === "game";
     sound.keepAwake(inGame);
+    layout.game(inGame);
     if (inGame)
       window.addEventListener("beforeunload", onBeforeUnload);
     else
@@ -106,8 +108,7 @@ function reading(description) {
 const page = {
   start(look) {
     screen.start(look);
-    window.addEventListener("resize", screen.fit);
-    matchMedia("(pointer: coarse)").addEventListener("change", screen.fit);
+    layout.start(look, screen.fit);
     document.addEventListener("visibilitychange", onVisibilityChange);
     keys.listen();
     reader.listen();

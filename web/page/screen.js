@@ -33,6 +33,9 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
   // pixel wide stays one pixel wide. Where a few pixels less make a length whole in CSS
   // pixels too, it is taken, so that a browser rounding in either unit lands on the same
   // pixels. A window moved to a screen of another pixel ratio fits it anew.
+  //
+  // Where the room is short (a soft keyboard up), `room().rows` may name the rows to show:
+  // the screen is scaled so that those fill the room, and the rest are cut away.
   let ratioQuery = null;
   function fit() {
     if (!look) return;
@@ -45,19 +48,25 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
       return limit;
     };
     const space = room();
+    const [first, last] = space.rows ?? [1, Rows];
+    const shown = last - first + 1;
     const roomWidth = Math.floor(space.width * ratio);
-    const roomHeight = Math.max(Rows, Math.floor(space.height * ratio));
+    const shownHeight = Math.max(shown, Math.floor(space.height * ratio));
+    const roomHeight = Math.floor(shownHeight * Rows / shown);
     const fullWidth = Math.min(roomWidth, Math.floor(roomHeight * width / height));
     const deviceWidth = Math.max(Columns, whole(fullWidth));
     const deviceHeight =
         Math.max(Rows, whole(Math.min(roomHeight, Math.round(deviceWidth * height / width))));
     const left = whole(Math.max(0, Math.floor((roomWidth - deviceWidth) / 2))) / ratio;
-    const top = whole(Math.max(0, Math.floor((roomHeight - deviceHeight) / 2))) / ratio;
-    frame.style.left = (space.left ?? 0) + left + "px";
-    frame.style.top = (space.top ?? 0) + top + "px";
+    const cutHeight = Math.round(deviceHeight * shown / Rows);
+    const top = whole(Math.max(0, Math.floor((shownHeight - cutHeight) / 2))) / ratio;
     canvas.style.width = deviceWidth / ratio + "px";
     canvas.style.height = deviceHeight / ratio + "px";
     sizeBackingStore(deviceWidth, deviceHeight);
+    const above = yEdges[first - 1] / ratio, below = (canvas.height - yEdges[last]) / ratio;
+    frame.style.left = space.left + left + "px";
+    frame.style.top = space.top + top - above + "px";
+    frame.style.clipPath = shown < Rows ? `inset(${above}px 0 ${below}px 0)` : "";
     if (ratioQuery) ratioQuery.removeEventListener("change", fit);
     ratioQuery = matchMedia(`(resolution: ${ratio}dppx)`);
     ratioQuery.addEventListener("change", fit);
@@ -281,7 +290,8 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
 // sooner waits for its turn, and bells that come while one waits are rung with it, so
 // that a key held down stops flashing soon after it is let go.
 function createBell(frame) {
-  const FlashMs = 100, FlashGapMs = 1000 / 3;
+  // A little over a third of a second apart, so that no second ever holds four.
+  const FlashMs = 100, FlashGapMs = 350;
   const calm = matchMedia("(prefers-reduced-motion: reduce)");
   let lastFlash = -Infinity, flashWaits = false, flashes = 0;
   function flash() {
@@ -292,7 +302,7 @@ function createBell(frame) {
       setTimeout(() => {
         flashWaits = false;
         flash();
-      }, wait);
+      }, Math.ceil(wait));
       return;
     }
     lastFlash = performance.now();
