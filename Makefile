@@ -75,6 +75,7 @@ bench: setup build
 bench-web: web
 	@node bench/web_bench.mjs build-web/index.html $(RUNS)
 	@node bench/web_timers.mjs build-web/index.html $(RUNS)
+	@node bench/web_tones.mjs build-web/index.html $(RUNS)
 
 # Pictures of every screen, drawn by the real procedures into docs/.
 screenshots: setup build

@@ -88,7 +88,7 @@ try {
   row("  of which the program's wait: answer field", results.map((r) => r.field.waits), "");
   row("web repeating timers started in the windows",
       results.map((r) => r.menu.intervals + r.field.intervals), "", "");
-  console.log("(the rest in the field: the audio's idle timer, set again after each tick tone)");
+  console.log("(the audio stays awake in a game: it sets no idle timer there)");
 } catch (error) {
   console.error(`web_timers: cannot measure: ${error.message}`);
   process.exitCode = 1;
