@@ -1,6 +1,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,15 @@ constexpr std::array<Tone, 5> RightTones{{{500, 2}, {800, 2}, {500, 2}, {800, 2}
 constexpr std::array<Tone, 1> WrongTones{{{100, 10}}};
 constexpr std::array<Tone, 5> TimeOutTones{{{200, 2}, {150, 2}, {100, 2}, {70, 2}, {50, 2}}};
 
+// What the learner sees and hears of a judgement.
+struct Verdict {
+  const ScreenLine& line;
+  std::span<const Tone> tones;
+};
+constexpr Verdict Right{RightVerdict, RightTones};
+constexpr Verdict Wrong{WrongVerdict, WrongTones};
+constexpr Verdict TimeOut{TimeOutVerdict, TimeOutTones};
+
 constexpr std::string_view Esc = "\x1B";
 
 void Write(const ScreenLine& line) {
@@ -74,9 +84,51 @@ void WriteValue(int row, double value) {
   console::printNumber3(value);
 }
 
-template <std::size_t Count>
-void Play(const std::array<Tone, Count>& tones) {
-  for (const Tone& tone : tones) console::sound(tone.frequency, tone.ticks);
+// Bright white on black, centred in the left panel.
+void WriteCentred(int row, const std::string& text) {
+  console::setColor(15, 0);
+  console::locate(row, CentredColumn(text.size()), false);
+  console::print(text);
+}
+
+void WriteStatisticsLabels() {
+  console::setColor(15, 6);
+  Write(WordsLabel);
+  WriteValue(WordsLabel.row, 0);
+  Write(RightLabel);
+  WriteValue(RightLabel.row, 0);
+  Write(WrongLabel);
+  WriteValue(WrongLabel.row, 0);
+  Write(PercentageLabel);
+}
+
+void WriteTimeLabel() {
+  console::setColor(15, 6);
+  Write(TimeLabel);
+  WriteValue(TimeLabel.row, SecondsLeft);
+}
+
+// Keys typed before the word was up are not meant for it; only Esc counts, and the keys
+// behind it stay waiting.
+bool EscTypedAhead() {
+  while (console::keyWaiting()) {
+    if (console::readKey() == Esc) return true;
+  }
+  return false;
+}
+
+void Show(const Verdict& verdict) {
+  console::setColor(0, 7);
+  Write(verdict.line);
+  for (const Tone& tone : verdict.tones) console::sound(tone.frequency, tone.ticks);
+}
+
+void WriteStatistics(int wordNumber, int rightCount, int wrongCount, double percentage) {
+  console::setColor(15, 6);
+  WriteValue(WordsLabel.row, wordNumber);
+  WriteValue(RightLabel.row, rightCount);
+  WriteValue(WrongLabel.row, wrongCount);
+  WriteValue(PercentageLabel.row, percentage);
 }
 
 std::string Capitals(std::string text) {
@@ -108,14 +160,7 @@ void PlayGame() {
   DrawGameScreen();
   rightCount = 0;
   wrongCount = 0;
-  console::setColor(15, 6);
-  Write(WordsLabel);
-  WriteValue(WordsLabel.row, 0);
-  Write(RightLabel);
-  WriteValue(RightLabel.row, 0);
-  Write(WrongLabel);
-  WriteValue(WrongLabel.row, 0);
-  Write(PercentageLabel);
+  WriteStatisticsLabels();
 
   for (wordNumber = 1; wordNumber <= WordsPerGame; ++wordNumber) {
     ClearFeedback();
@@ -123,58 +168,35 @@ void PlayGame() {
         static_cast<std::int16_t>(1 + std::floor(vocabulary::WordCount * console::random()));
     const std::string& german = vocabulary::GermanWords[wordIndex];
     const std::string& dutch = vocabulary::DutchWords[wordIndex];
-
-    console::setColor(15, 0);
-    console::locate(GermanRow, CentredColumn(german.size()), false);
-    console::print(german);
+    WriteCentred(GermanRow, german);
     AnswerText = AnswerTemplate(dutch);
     SecondsLeft = AnswerSeconds;
-    console::setColor(15, 6);
-    Write(TimeLabel);
-    WriteValue(TimeLabel.row, SecondsLeft);
+    WriteTimeLabel();
 
-    // Keys typed before the word was up are not meant for it; only Esc counts.
-    while (console::keyWaiting()) {
-      if (console::readKey() == Esc) {
-        fieldExitKey = 27;
-        break;
-      }
+    if (EscTypedAhead()) {
+      fieldExitKey = 27;
+      break;
     }
-    if (fieldExitKey == 27) break;
-
     const int length = static_cast<int>(AnswerText.size());
     AnswerField(AnswerText, AnswerRow, CentredColumn(AnswerText.size()), length, fieldExitKey);
     if (fieldExitKey == 27) break;
 
     const std::string rightAnswer = Capitals(dutch);
-    console::setColor(15, 0);
-    console::locate(RightAnswerRow, CentredColumn(rightAnswer.size()), false);
-    console::print(rightAnswer);
-
+    WriteCentred(RightAnswerRow, rightAnswer);
     if (SecondsLeft <= 0) {
       ++wrongCount;
-      console::setColor(0, 7);
-      Write(TimeOutVerdict);
-      Play(TimeOutTones);
+      Show(TimeOut);
     } else if (Capitals(AnswerText) == rightAnswer) {
       ++rightCount;
-      console::setColor(0, 7);
-      Write(RightVerdict);
-      Play(RightTones);
+      Show(Right);
     } else {
       ++wrongCount;
-      console::setColor(0, 7);
-      Write(WrongVerdict);
-      Play(WrongTones);
+      Show(Wrong);
     }
 
     const auto hundredTimesRight = static_cast<std::int16_t>(100 * rightCount);
     const double percentage = static_cast<double>(hundredTimesRight) / wordNumber;
-    console::setColor(15, 6);
-    WriteValue(WordsLabel.row, wordNumber);
-    WriteValue(RightLabel.row, rightCount);
-    WriteValue(WrongLabel.row, wrongCount);
-    WriteValue(PercentageLabel.row, percentage);
+    WriteStatistics(wordNumber, rightCount, wrongCount, percentage);
 
     // Where the two sides meet they are both exact in doubles (the thresholds are multiples
     // of 0.25, and a quotient equal to one is computed exactly), so a boundary cell fills.

@@ -47,7 +47,10 @@ std::optional<std::size_t> findAnswer(std::string_view bytes, std::size_t& lengt
 
 std::optional<CursorPosition> askCursorPosition(int in, int out, const std::string& before,
                                                 double timeout, std::string& other) {
-  if (!writeAll(out, before + PositionRequest)) return std::nullopt;
+  if (writeAll(out, before + PositionRequest, {.patienceMs = static_cast<int>(timeout * 1000)}) !=
+      WriteOutcome::written) {
+    return std::nullopt;
+  }
   using Clock = std::chrono::steady_clock;
   const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(timeout));
