@@ -116,10 +116,9 @@ struct LineReader {
       Direction d{};
       PairProgress pair;
       WordPair texts;
-      if (!direction(f[1], d) || !number(f[2], pair.box) || pair.box < 1 ||
-          pair.box > Boxes || !number(f[3], pair.right) || !number(f[4], pair.wrong) ||
-          !number(f[5], pair.timeOuts) || !date(f[6], pair.lastAsked) ||
-          !side(f[7], texts.shown) || !side(f[8], texts.answer)) {
+      if (!direction(f[1], d) || !number(f[2], pair.box) || pair.box < 1 || pair.box > Boxes ||
+          !number(f[3], pair.right) || !number(f[4], pair.wrong) || !number(f[5], pair.timeOuts) ||
+          !date(f[6], pair.lastAsked) || !side(f[7], texts.shown) || !side(f[8], texts.answer)) {
         return false;
       }
       progress.pairs[DirectionIndex(d)][PairKey(texts)] = pair;
@@ -305,9 +304,8 @@ std::string AnswerLine(int game, Day day, Judgement judgement, const WordPair& p
   return line + '\t' + Utf8(pair.shown) + '\t' + Utf8(pair.answer) + '\n';
 }
 
-std::vector<std::size_t> ChooseWords(const std::vector<const PairProgress*>& progress,
-                                     Day today, int count,
-                                     const std::function<double()>& random) {
+std::vector<std::size_t> ChooseWords(const std::vector<const PairProgress*>& progress, Day today,
+                                     int count, const std::function<double()>& random) {
   const std::size_t n = progress.size();
   std::vector<std::size_t> result;
   if (n == 0 || count <= 0) return result;

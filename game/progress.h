@@ -98,8 +98,7 @@ std::string DateText(Day day);  // YYYY-MM-DD
 //   then the other due pairs (lowest box, longest ago first), then more new pairs, then
 //   the pairs not yet due (the soonest first). The chosen ones are asked in random order.
 // - No pair comes twice until every pair of the list has come once.
-std::vector<std::size_t> ChooseWords(const std::vector<const PairProgress*>& progress,
-                                     Day today, int count,
-                                     const std::function<double()>& random);
+std::vector<std::size_t> ChooseWords(const std::vector<const PairProgress*>& progress, Day today,
+                                     int count, const std::function<double()>& random);
 
 }  // namespace game

@@ -114,7 +114,8 @@ void LearningChooser::startGame(const GameWords& words) {
   game_ = store_.startGame(direction_, list_);
   std::vector<const PairProgress*> records;
   records.reserve(words.pairs.size());
-  for (const WordPair& pair : words.pairs) records.push_back(store_.progress().find(direction_, pair));
+  for (const WordPair& pair : words.pairs)
+    records.push_back(store_.progress().find(direction_, pair));
   plan_ = ChooseWords(records, store_.today(), WordsPerGame, [] { return console::random(); });
   next_ = 0;
 }

@@ -79,7 +79,18 @@ std::filesystem::path FileStorage::DefaultFolder() {
   throw StorageError("no folder for the progress: neither XDG_STATE_HOME nor HOME is set");
 }
 
+FileStorage FileStorage::Unavailable(std::string why) {
+  FileStorage storage{std::filesystem::path()};
+  storage.unavailable_ = std::move(why);
+  return storage;
+}
+
+void FileStorage::checkAvailable() const {
+  if (!unavailable_.empty()) throw StorageError(unavailable_);
+}
+
 void FileStorage::makeFolder() {
+  checkAvailable();
   // Each missing folder on the way, as private as the last one: XDG's rule for its homes.
   std::filesystem::path made;
   for (const auto& part : folder_) {
@@ -91,6 +102,7 @@ void FileStorage::makeFolder() {
 }
 
 std::optional<std::string> FileStorage::read(std::string_view name) {
+  checkAvailable();
   const std::filesystem::path file = path(name);
   Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.fd < 0) {
@@ -143,7 +155,7 @@ void FileStorage::append(std::string_view name, std::string_view text) {
   if (written < 0) Fail(what, errno);
   if (static_cast<std::size_t>(written) != text.size()) {
     // A short write is a full disk: take the part back, so no unfinished line stays.
-    struct stat status{};
+    struct stat status {};
     if (::fstat(out.fd, &status) == 0) {
       (void)::ftruncate(out.fd, status.st_size - written);
     }
@@ -188,12 +200,12 @@ std::string FileStorage::describe(std::string_view name) const {
 std::string ReadTextFile(const std::filesystem::path& file, std::size_t limit) {
   Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.fd < 0) Fail("cannot read " + file.string(), errno);
-  struct stat status{};
+  struct stat status {};
   if (::fstat(in.fd, &status) != 0) Fail("cannot read " + file.string(), errno);
   if (S_ISDIR(status.st_mode)) throw StorageError(file.string() + " is a folder, not a file");
   if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) > limit) {
-    throw StorageError(file.string() + " is larger than " +
-                       std::to_string(limit / (1024 * 1024)) + " MiB");
+    throw StorageError(file.string() + " is larger than " + std::to_string(limit / (1024 * 1024)) +
+                       " MiB");
   }
   return ReadAll(in.fd, file.string(), limit);
 }

@@ -18,6 +18,8 @@ namespace console {
 class FileStorage : public Storage {
  public:
   explicit FileStorage(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  // A store without a folder: every operation throws StorageError(why).
+  static FileStorage Unavailable(std::string why);
 
   // $XDG_STATE_HOME/kavor when that is an absolute path, else $HOME/.local/state/kavor.
   // Throws StorageError when neither is set.
@@ -35,7 +37,10 @@ class FileStorage : public Storage {
   void makeFolder();
   std::filesystem::path path(std::string_view name) const { return folder_ / name; }
 
+  void checkAvailable() const;
+
   std::filesystem::path folder_;
+  std::string unavailable_;
 };
 
 // The whole of a file that the learner names, at most `limit` bytes. Throws StorageError

@@ -99,8 +99,8 @@ WordListReading ReadWordList(std::string_view bytes, Direction direction,
     while (!text.empty()) {
       const console::Utf8Character character = console::readUtf8(text);
       if (character.kind != console::Utf8Character::complete) {
-        reading.errors.push_back({WordListError::invalidUtf8, lineNumber,
-                                  static_cast<int>(line.size()) + 1});
+        reading.errors.push_back(
+            {WordListError::invalidUtf8, lineNumber, static_cast<int>(line.size()) + 1});
         broken = true;
         break;
       }
@@ -109,7 +109,8 @@ WordListReading ReadWordList(std::string_view bytes, Direction direction,
     }
     if (broken) continue;
     std::size_t firstVisible = 0;
-    while (firstVisible < line.size() && (IsSpace(line[firstVisible]) || line[firstVisible] == U'\t'))
+    while (firstVisible < line.size() &&
+           (IsSpace(line[firstVisible]) || line[firstVisible] == U'\t'))
       ++firstVisible;
     if (firstVisible == line.size()) continue;
 
@@ -171,7 +172,8 @@ WordListReading ReadWordList(std::string_view bytes, Direction direction,
     WordPair pair = direction == Direction::forward
                         ? WordPair{std::move(sides[0]), std::move(sides[1])}
                         : WordPair{std::move(sides[1]), std::move(sides[0])};
-    if (seen.insert(pair.shown + '\t' + pair.answer).second) reading.pairs.push_back(std::move(pair));
+    if (seen.insert(pair.shown + '\t' + pair.answer).second)
+      reading.pairs.push_back(std::move(pair));
   }
   if (reading.errors.empty() && reading.pairs.empty()) {
     reading.errors.push_back({WordListError::noPair, 0, 0});

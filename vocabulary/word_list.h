@@ -37,15 +37,15 @@ inline constexpr std::size_t MaxWordListBytes = 32 * 1024 * 1024;
 
 struct WordListError {
   enum Kind {
-    unshowable,       // a character the screen cannot show: `character`
-    invalidUtf8,      // bytes that are no UTF-8
-    emptySide,        // `side` is empty
-    noSeparator,      // a line with one field
-    tooManyFields,    // a line with more than two
-    unclosedQuote,    // a quoted field that does not end on its line
-    textAfterQuote,   // something between a closing quote and the separator
-    tooLong,          // `side` longer than `limit` characters
-    noPair,           // the list holds no pair (line and column 0)
+    unshowable,      // a character the screen cannot show: `character`
+    invalidUtf8,     // bytes that are no UTF-8
+    emptySide,       // `side` is empty
+    noSeparator,     // a line with one field
+    tooManyFields,   // a line with more than two
+    unclosedQuote,   // a quoted field that does not end on its line
+    textAfterQuote,  // something between a closing quote and the separator
+    tooLong,         // `side` longer than `limit` characters
+    noPair,          // the list holds no pair (line and column 0)
   } kind;
   int line;    // from 1
   int column;  // from 1, in characters
