@@ -17,9 +17,12 @@ constexpr int ChartGames = 30;
 constexpr int ChartWidth = 50;  // cells for 100 %
 constexpr int MostMissed = 10;
 
-constexpr std::array<std::string_view, game::Boxes + 1> BoxNames{
-    "", "vak 1 (het volgende spel)", "vak 2 (na 1 dag)", "vak 3 (na 3 dagen)",
-    "vak 4 (na 7 dagen)", "vak 5 (na 14 dagen)"};
+constexpr std::array<std::string_view, game::Boxes + 1> BoxNames{"",
+                                                                 "vak 1 (het volgende spel)",
+                                                                 "vak 2 (na 1 dag)",
+                                                                 "vak 3 (na 3 dagen)",
+                                                                 "vak 4 (na 7 dagen)",
+                                                                 "vak 5 (na 14 dagen)"};
 
 std::string Padded(std::string text, std::size_t width, bool right) {
   // Widths count characters, not the bytes of UTF-8.
@@ -38,11 +41,11 @@ int Percentage(int right, int words) {
 
 std::string ProgressReport(const Progress& progress, const std::vector<WordPair>& pairs,
                            Direction direction, const std::string& list, bool utf8) {
-  std::string out = "KAVOR: voortgang met " +
-                    (list == "built-in" ? std::string("de ingebouwde woorden") : list) + ", " +
-                    (direction == Direction::forward ? "de eerste kant getoond"
-                                                     : "de tweede kant getoond") +
-                    "\n\n";
+  std::string out =
+      "KAVOR: voortgang met " + (list == "built-in" ? std::string("de ingebouwde woorden") : list) +
+      ", " +
+      (direction == Direction::forward ? "de eerste kant getoond" : "de tweede kant getoond") +
+      "\n\n";
 
   std::vector<const game::GameRecord*> games;
   for (const auto& [number, game] : progress.games) {
@@ -60,8 +63,7 @@ std::string ProgressReport(const Progress& progress, const std::vector<WordPair>
              Padded(std::to_string(Percentage(game->right, game->words)), 6, true) + "\n";
     }
     const std::size_t first = games.size() > ChartGames ? games.size() - ChartGames : 0;
-    out += "\nPercentage goed, de laatste " + std::to_string(games.size() - first) +
-           " spellen:\n";
+    out += "\nPercentage goed, de laatste " + std::to_string(games.size() - first) + " spellen:\n";
     for (std::size_t i = first; i < games.size(); ++i) {
       const int percentage = Percentage(games[i]->right, games[i]->words);
       const int halves = percentage * ChartWidth * 2 / 100;
@@ -99,8 +101,8 @@ std::string ProgressReport(const Progress& progress, const std::vector<WordPair>
     const int wrong = m.record->wrong + m.record->timeOuts;
     const int asked = wrong + m.record->right;
     out += "  " + Padded(vocabulary::Utf8Of(m.pair->shown), 20, false) + " " +
-           Padded(vocabulary::Utf8Of(m.pair->answer), 20, false) + " " +
-           std::to_string(wrong) + " van de " + std::to_string(asked) + " keer gemist\n";
+           Padded(vocabulary::Utf8Of(m.pair->answer), 20, false) + " " + std::to_string(wrong) +
+           " van de " + std::to_string(asked) + " keer gemist\n";
   }
 
   out += "\nIn het schema:\n";

@@ -1,7 +1,9 @@
 #include "vocabulary/word_list.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -83,6 +85,9 @@ WordListReading ReadWordList(std::string_view bytes, Direction direction,
   WordListReading reading;
   if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
   std::unordered_set<std::string> seen;
+  const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  seen.reserve(lines);
+  reading.pairs.reserve(lines);
   char32_t separator = 0;
   Characters line;
   int lineNumber = 0;
@@ -155,7 +160,10 @@ WordListReading ReadWordList(std::string_view bytes, Direction direction,
       for (std::size_t i = field.begin; i < field.end; ++i) {
         const char32_t c = line[i];
         if (field.quoted && c == U'"' && i + 1 < field.end && line[i + 1] == U'"') ++i;
-        const auto byte = c < 0x20 || c == 0x7F ? std::nullopt : console::byteOf(c);
+        // Plain ASCII is itself in the code page; the rest is looked up.
+        const auto byte = c >= 0x20 && c < 0x7F   ? std::optional<std::uint8_t>(c)
+                          : c < 0x20 || c == 0x7F ? std::nullopt
+                                                  : console::byteOf(c);
         if (!byte) {
           fail({WordListError::unshowable, lineNumber, static_cast<int>(i) + 1, c});
           break;
