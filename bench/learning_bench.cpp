@@ -31,8 +31,8 @@ void Report(const char* what, int runs, const std::function<void()>& work, doubl
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   std::sort(times.begin(), times.end());
-  std::printf("| %-52s | %7.2f ms [%.2f .. %.2f] |", what, times[times.size() / 2],
-              times.front(), times.back());
+  std::printf("| %-52s | %7.2f ms [%.2f .. %.2f] |", what, times[times.size() / 2], times.front(),
+              times.back());
   if (limit > 0) {
     std::printf(" <= %g ms %s |\n", limit, times[times.size() / 2] <= limit ? "ok" : "OVER");
   } else {
@@ -67,14 +67,18 @@ int main(int argc, char** argv) {
   std::size_t loaded = 0;
   const std::string label =
       "reading a list of 10,000 pairs (CSV, " + std::to_string(list.size() / 1024) + " KiB)";
-  Report(label.c_str(), runs, [&] {
-    loaded = vocabulary::ReadWordList(list, vocabulary::Direction::forward, limits).pairs.size();
-  }, 20);
+  Report(
+      label.c_str(), runs,
+      [&] {
+        loaded =
+            vocabulary::ReadWordList(list, vocabulary::Direction::forward, limits).pairs.size();
+      },
+      20);
   if (loaded != 10000) std::printf("(read %zu pairs, not 10000)\n", loaded);
   const std::string big = SampleList(100000);
-  Report("reading a list of 100,000 pairs", runs, [&] {
-    vocabulary::ReadWordList(big, vocabulary::Direction::forward, limits);
-  }, 0);
+  Report(
+      "reading a list of 100,000 pairs", runs,
+      [&] { vocabulary::ReadWordList(big, vocabulary::Direction::forward, limits); }, 0);
 
   // A progress in which every pair of the list was asked.
   const auto pairs = vocabulary::ReadWordList(list, vocabulary::Direction::forward, limits).pairs;
@@ -84,17 +88,19 @@ int main(int argc, char** argv) {
     progress.record(1, 20000, i % 3 ? game::Judgement::right : game::Judgement::wrong, pairs[i]);
   }
   const std::string text = game::WriteProgress(progress);
-  Report("reading a progress of 10,000 pairs", runs, [&] { game::ReadProgress(text); }, 0);
+  Report(
+      "reading a progress of 10,000 pairs", runs, [&] { game::ReadProgress(text); }, 0);
 
   const auto folder = std::filesystem::temp_directory_path() /
                       ("kavor-bench-" + std::to_string(::getpid())) / "kavor";
   console::FileStorage storage(folder);
-  Report("compacting it on disk (write, fsync, rename, fsync)", runs,
-         [&] { storage.replace("progress", game::WriteProgress(progress)); }, 0);
-  const std::string answer =
-      game::AnswerLine(1, 20000, game::Judgement::right, pairs.front());
-  Report("keeping one judged answer (lock, append, fsync)", runs * 4,
-         [&] { storage.exclusive([&] { storage.append("progress", answer); }); }, 0);
+  Report(
+      "compacting it on disk (write, fsync, rename, fsync)", runs,
+      [&] { storage.replace("progress", game::WriteProgress(progress)); }, 0);
+  const std::string answer = game::AnswerLine(1, 20000, game::Judgement::right, pairs.front());
+  Report(
+      "keeping one judged answer (lock, append, fsync)", runs * 4,
+      [&] { storage.exclusive([&] { storage.append("progress", answer); }); }, 0);
   std::error_code ignored;
   std::filesystem::remove_all(folder.parent_path(), ignored);
   return 0;

@@ -327,7 +327,10 @@ std::vector<std::size_t> ChooseWords(const std::vector<const PairProgress*>& pro
     }
   }
   for (auto* group : {&missed, &fresh, &due, &later}) shuffle(*group);
-  // Among equals the shuffled order stands.
+  // Among equals the shuffled order stands. The latest misses first.
+  std::stable_sort(missed.begin(), missed.end(), [&](std::size_t a, std::size_t b) {
+    return progress[a]->lastAsked > progress[b]->lastAsked;
+  });
   std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
     if (progress[a]->box != progress[b]->box) return progress[a]->box < progress[b]->box;
     return progress[a]->lastAsked < progress[b]->lastAsked;
@@ -339,12 +342,20 @@ std::vector<std::size_t> ChooseWords(const std::vector<const PairProgress*>& pro
                    [&](std::size_t a, std::size_t b) { return dueDay(a) < dueDay(b); });
 
   const auto wanted = static_cast<std::size_t>(count);
-  std::vector<std::size_t> order = missed;
   const std::size_t newShare = std::min(fresh.size(), wanted / 5);
-  order.insert(order.end(), fresh.begin(), fresh.begin() + static_cast<long>(newShare));
-  order.insert(order.end(), due.begin(), due.end());
-  order.insert(order.end(), fresh.begin() + static_cast<long>(newShare), fresh.end());
-  order.insert(order.end(), later.begin(), later.end());
+  const std::size_t missedFirst = std::min(missed.size(), wanted - newShare);
+  std::vector<std::size_t> order;
+  order.reserve(n);
+  auto take = [&](const std::vector<std::size_t>& group, std::size_t from, std::size_t to) {
+    order.insert(order.end(), group.begin() + static_cast<long>(from),
+                 group.begin() + static_cast<long>(to));
+  };
+  take(missed, 0, missedFirst);
+  take(fresh, 0, newShare);
+  take(missed, missedFirst, missed.size());
+  take(due, 0, due.size());
+  take(fresh, newShare, fresh.size());
+  take(later, 0, later.size());
 
   std::vector<std::size_t> round(order.begin(),
                                  order.begin() + static_cast<long>(std::min(n, wanted)));

@@ -94,9 +94,10 @@ std::string DateText(Day day);  // YYYY-MM-DD
 // The pairs of a game in the order asked, `count` of them, as indexes into `pairs`
 // (`progress[i]` is pair i's record, null when never asked). A pure function of its
 // arguments; `random` gives 0 <= r < 1.
-// - Box-1 pairs that are due (missed last time) come first, then up to count/5 new pairs,
-//   then the other due pairs (lowest box, longest ago first), then more new pairs, then
-//   the pairs not yet due (the soonest first). The chosen ones are asked in random order.
+// - The pairs in box 1 (missed last time, the latest first) take every word but count/5,
+//   which go to new pairs while there are any; then come the other due pairs (lowest box,
+//   longest ago first), more new pairs, and the pairs not yet due (the soonest first).
+//   The chosen ones are asked in random order.
 // - No pair comes twice until every pair of the list has come once.
 std::vector<std::size_t> ChooseWords(const std::vector<const PairProgress*>& progress, Day today,
                                      int count, const std::function<double()>& random);

@@ -1,5 +1,7 @@
 // The reader of the learner's own lists: bytes in, pairs in code page 437 or errors with
 // line and column out; and the writer, whose output it reads back.
+#include "vocabulary/word_list.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "game/game_layout.h"
 #include "vocabulary/vocabulary.h"
-#include "vocabulary/word_list.h"
 
 namespace {
 
@@ -42,24 +43,33 @@ TEST(WordList, ReadsTheFormatsALearnerExports) {
   const Case cases[] = {
       {"tab", "Abend\tavond\nAffe\taap\n", {{"Abend", "avond"}, {"Affe", "aap"}}},
       {"no last line end", "Abend\tavond", {{"Abend", "avond"}}},
-      {"byte-order mark and CRLF", "\xEF\xBB\xBF" "Abend\tavond\r\nAffe\taap\r\n",
+      {"byte-order mark and CRLF",
+       "\xEF\xBB\xBF"
+       "Abend\tavond\r\nAffe\taap\r\n",
        {{"Abend", "avond"}, {"Affe", "aap"}}},
-      {"comments and blank lines", "# my course\n\n   \nAbend\tavond\n#Affe\taap\n",
+      {"comments and blank lines",
+       "# my course\n\n   \nAbend\tavond\n#Affe\taap\n",
        {{"Abend", "avond"}}},
-      {"semicolon CSV", "Abend;avond\nja, nein;ja, nee\n",
+      {"semicolon CSV",
+       "Abend;avond\nja, nein;ja, nee\n",
        {{"Abend", "avond"}, {"ja, nein", "ja, nee"}}},
       {"comma CSV", "Abend,avond\n", {{"Abend", "avond"}}},
-      {"a tab line decides for tabs", "ja, nein\tja, nee\nx;y\tz\n",
+      {"a tab line decides for tabs",
+       "ja, nein\tja, nee\nx;y\tz\n",
        {{"ja, nein", "ja, nee"}, {"x;y", "z"}}},
-      {"RFC 4180 quotes", "\"Abend, der\",\"avond\"\n\"sagt \"\"ja\"\"\",zegt \"ja\"\n",
+      {"RFC 4180 quotes",
+       "\"Abend, der\",\"avond\"\n\"sagt \"\"ja\"\"\",zegt \"ja\"\n",
        {{"Abend, der", "avond"}, {"sagt \"ja\"", "zegt \"ja\""}}},
-      {"spaces around sides dropped", "  Abend \t avond  \n \"x\" \t y\n",
+      {"spaces around sides dropped",
+       "  Abend \t avond  \n \"x\" \t y\n",
        {{"Abend", "avond"}, {"x", "y"}}},
-      {"converted to code page 437", "Bär\tbeer\nÄrmel\tmouw\nçà\tñÆ\n",
+      {"converted to code page 437",
+       "Bär\tbeer\nÄrmel\tmouw\nçà\tñÆ\n",
        {{"B\x84r", "beer"}, {"\x8Ermel", "mouw"}, {"\x87\x85", "\xA4\x92"}}},
       {"a space inside a side", "Guten Abend\tgoedenavond\n", {{"Guten Abend", "goedenavond"}}},
       {"a pair twice is kept once", "a\tb\na\tb\na\tc\n", {{"a", "b"}, {"a", "c"}}},
-      {"the longest sides", std::string(Longest, 'x') + "\t" + std::string(Longest, 'y') + "\n",
+      {"the longest sides",
+       std::string(Longest, 'x') + "\t" + std::string(Longest, 'y') + "\n",
        {{std::string(Longest, 'x'), std::string(Longest, 'y')}}},
   };
   for (const Case& c : cases) {
@@ -87,8 +97,10 @@ TEST(WordList, RefusesWithLineAndColumnAndLoadsNothing) {
   const Case cases[] = {
       {"a character the screen lacks", "ok\tgoed\nZoë\tZoë ☃\n", WordListError::unshowable, 2, 9,
        "the character U+2603 (☃) cannot be shown on the screen"},
-      {"a control character", "a\x01" "b\tc\n", WordListError::unshowable, 1, 2,
-       "the character U+0001 cannot be shown on the screen"},
+      {"a control character",
+       "a\x01"
+       "b\tc\n",
+       WordListError::unshowable, 1, 2, "the character U+0001 cannot be shown on the screen"},
       {"a tab inside a CSV side", "x;y\na\tb;c\n", WordListError::unshowable, 2, 2,
        "the character U+0009 cannot be shown on the screen"},
       {"invalid UTF-8", "ok\tgoed\nB\xE4r\tbeer\n", WordListError::invalidUtf8, 2, 2,
@@ -166,8 +178,8 @@ TEST(WordList, PrintedWordsReadBackAsTheBuiltInList) {
 
   // Sides that would read back as something else are quoted.
   const std::vector<WordPair> awkward{{"#1", "\"quoted\""}};
-  EXPECT_EQ(ReadWordList(vocabulary::WriteWordList(awkward, Direction::forward),
-                         Direction::forward, Limits)
+  EXPECT_EQ(ReadWordList(vocabulary::WriteWordList(awkward, Direction::forward), Direction::forward,
+                         Limits)
                 .pairs,
             awkward);
 }
