@@ -169,7 +169,10 @@ void FileStorage::append(std::string_view name, std::string_view text) {
 void FileStorage::exclusive(const std::function<void()>& work) {
   makeFolder();
   const std::filesystem::path file = path("lock");
-  Descriptor lock(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  // Read-only, so that a folder that cannot be written can still be read under the lock.
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  Descriptor lock(fd);
   if (lock.fd < 0) Fail("cannot lock " + file.string(), errno);
   while (::flock(lock.fd, LOCK_EX) != 0) {
     if (errno != EINTR) Fail("cannot lock " + file.string(), errno);

@@ -59,9 +59,12 @@ TEST(ProgressFormat, ReadsBackWhatItWritesWithTheJournalFolded) {
   const Progress& read = *reading.progress;
   EXPECT_TRUE(read.compactable);
   EXPECT_EQ(*read.find(Direction::forward, bear), (PairProgress{1, 0, 1, 0, Monday}));
-  EXPECT_EQ(*read.find(Direction::reverse, {"beer", "B\x84r"}), (PairProgress{2, 1, 0, 0, Monday + 1}));
-  EXPECT_EQ(*read.find(Direction::reverse, {"avond", "Abend"}), (PairProgress{1, 0, 0, 1, Monday + 1}));
-  EXPECT_EQ(read.games.at(2), (game::GameRecord{2, Monday + 1, Direction::reverse, "eigen.txt", 2, 1, 1}));
+  EXPECT_EQ(*read.find(Direction::reverse, {"beer", "B\x84r"}),
+            (PairProgress{2, 1, 0, 0, Monday + 1}));
+  EXPECT_EQ(*read.find(Direction::reverse, {"avond", "Abend"}),
+            (PairProgress{1, 0, 0, 1, Monday + 1}));
+  EXPECT_EQ(read.games.at(2),
+            (game::GameRecord{2, Monday + 1, Direction::reverse, "eigen.txt", 2, 1, 1}));
 
   const game::ProgressReading again = game::ReadProgress(game::WriteProgress(read));
   ASSERT_TRUE(again.progress);
@@ -117,8 +120,7 @@ struct Learner {
     const auto asked = ChooseWords(records, day, words, [&] { return uniform(random); });
     progress.games[++games] = {games, day, Direction::forward, "test", 0, 0, 0};
     for (std::size_t i : asked) {
-      progress.record(games, day, hard.contains(i) ? Judgement::wrong : Judgement::right,
-                      pairs[i]);
+      progress.record(games, day, hard.contains(i) ? Judgement::wrong : Judgement::right, pairs[i]);
     }
     return asked;
   }
@@ -142,12 +144,14 @@ TEST(Chooser, APairMissedInOneGameIsAskedInTheNext) {
   std::set<std::size_t> lastMissed;
   for (int game = 0; game < 10; ++game) {
     l.hard.clear();
-    for (std::size_t i = static_cast<std::size_t>(game) * 7; i < static_cast<std::size_t>(game) * 7 + 400; i += 37) {
+    for (std::size_t i = static_cast<std::size_t>(game) * 7;
+         i < static_cast<std::size_t>(game) * 7 + 400; i += 37) {
       l.hard.insert(i % 400);
     }
     const auto asked = l.play(Monday + game / 3);
     const std::set<std::size_t> askedSet(asked.begin(), asked.end());
-    for (std::size_t i : lastMissed) EXPECT_TRUE(askedSet.contains(i)) << "game " << game << ", pair " << i;
+    for (std::size_t i : lastMissed)
+      EXPECT_TRUE(askedSet.contains(i)) << "game " << game << ", pair " << i;
     lastMissed.clear();
     for (std::size_t i : asked) {
       if (l.hard.contains(i)) lastMissed.insert(i);
@@ -190,7 +194,8 @@ TEST(Chooser, APairKnownGameAfterGameComesBackLaterAndLater) {
   }
   EXPECT_GT(cameBackFourTimes, 0);
   int inLastBox = 0;
-  for (const auto& [key, record] : learner.progress.pairs[0]) inLastBox += record.box == game::Boxes;
+  for (const auto& [key, record] : learner.progress.pairs[0])
+    inLastBox += record.box == game::Boxes;
   EXPECT_GT(inLastBox, 0);
 }
 
@@ -352,8 +357,8 @@ console::Screen PlayOneWord(const game::GameWords& words, const std::string& typ
       vc.machine.type(typed);
       vc.machine.pressKey("\r");
       typedIn = true;
-    } else if (typedIn && game_test::TextAt(screen, game::layout::VerdictRow, 1, 79) !=
-                              std::string(79, ' ')) {
+    } else if (typedIn &&
+               game_test::TextAt(screen, game::layout::VerdictRow, 1, 79) != std::string(79, ' ')) {
       judged = screen;
       seen = true;
       vc.machine.pressKey("\x1B");
