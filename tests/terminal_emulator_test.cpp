@@ -1020,6 +1020,10 @@ TEST(TerminalOnPty, SuspendingPopsTheKeyboardEnhancementAndResumingAsksAgain) {
   ASSERT_TRUE(program.pumpUntil([&] {
     return program.output.find(console::KeyboardEnhancementQuery, pop) != std::string::npos;
   })) << "the terminal was not taken back";
+  // The keypad too: numeric while stopped, in application mode again after.
+  const std::size_t numeric = program.output.find("\x1b[?1l\x1b>", before);
+  ASSERT_NE(numeric, std::string::npos) << "the keypad was left in application mode";
+  EXPECT_NE(program.output.find("\x1b[?1h\x1b=", numeric), std::string::npos);
   program.type("\x1b[?0u\x1b[27u");
   ASSERT_TRUE(program.waitForOutput("HOOFDMENU")) << "the keyboard is dead after the resume";
   program.type("9");
