@@ -3,6 +3,9 @@
 .PHONY: all build run test test-sanitize test-web test-package setup web bench bench-web \
         fuzz screenshots deb install clean format check-format
 
+# The command that set-up names when it stops and asks to be run again.
+export KAVOR_AGAIN := make $(MAKECMDGOALS)
+
 all: build
 
 setup:

@@ -14,6 +14,25 @@ namespace {
 
 const std::string Usage = "Usage: kavor [--help | --version]\n";
 
+// Text from outside (an argument, TERM) as a message may show it: control characters as
+// visible escapes, so that none of them acts on the terminal.
+std::string visible(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0x1b) {
+      shown += "\\e";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+      shown += escape;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 // An answer on standard output; one that cannot be written (a full disk, a closed pipe)
 // is an error.
 int answer(const std::string& text) {
@@ -42,7 +61,8 @@ int handleArguments(int argc, char** argv) {
   if (argc > 2) {
     std::fprintf(stderr, "kavor: too many arguments\n%s", Usage.c_str());
   } else {
-    std::fprintf(stderr, "kavor: unknown argument '%s'\n%s", argv[1], Usage.c_str());
+    std::fprintf(stderr, "kavor: unknown argument '%s'\n%s", visible(argv[1]).c_str(),
+                 Usage.c_str());
   }
   return 2;
 }
@@ -62,7 +82,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     // The terminal first, then the message, so the message stays readable.
     terminal.finish();
-    std::fprintf(stderr, "kavor: %s\n", error.what());
+    std::fprintf(stderr, "kavor: %s\n", visible(error.what()).c_str());
     return 1;
   }
   return 0;

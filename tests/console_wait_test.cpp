@@ -22,10 +22,9 @@ using console::WaitForKey;
 
 constexpr double Tick = 1 / console::TicksPerSecond;
 
-// The start of the tick after the one `seconds` lies in, as a wait's deadline (for times
-// not within a microsecond of a tick's start).
+// The start of the tick after the one `seconds` lies in, as a wait's deadline.
 double NextTick(double seconds) {
-  return console::tickStart(std::floor(seconds * console::TicksPerSecond) + 1);
+  return console::tickStart(console::tickOf(seconds) + 1);
 }
 
 TEST(ConsoleKeyOnlyWait, ASecondEmptyReadWaitsForAKeyUnlessAnOperationCameBetween) {
@@ -124,8 +123,9 @@ TEST(ConsoleDeadlineWait, APauseSleepsOnceToTheTickAtWhichItEnds) {
     SCOPED_TRACE(seconds);
     VirtualConsole vc(7777.7);
     const double start = vc.machine.clock();
-    const double end = console::tickStart(std::floor(start * console::TicksPerSecond) +
-                                          std::ceil(seconds * console::TicksPerSecond));
+    const double end = console::tickStart(
+        console::tickOf(start) +
+        static_cast<console::Tick>(std::ceil(seconds * console::TicksPerSecond)));
     vc.machine.recordWaits();
     console::delaySeconds(seconds);
     EXPECT_EQ(vc.machine.clock(), end);
@@ -136,7 +136,7 @@ TEST(ConsoleDeadlineWait, APauseSleepsOnceToTheTickAtWhichItEnds) {
 TEST(ConsoleDeadlineWait, APauseWakesForAKeyAndForABellButEndsOnTime) {
   VirtualConsole vc(1000.01);
   const double start = vc.machine.clock();
-  const double end = console::tickStart(std::floor(start * console::TicksPerSecond) + 55);
+  const double end = console::tickStart(console::tickOf(start) + 55);
   vc.machine.type("k", start + 1);
   console::sound(500, 2);
   console::sound(100, 2, true);
