@@ -74,12 +74,14 @@ test-package: deb
 
 bench: setup build
 	@build/kavor_bench build/kavor build/kavor_bench_minimal_curses build/kavor_bench_echo $(RUNS)
+	@build/kavor_bench_learning $(RUNS)
 	@$(MAKE) --no-print-directory bench-web
 
 # The web edition's figures, in headless Chromium.
 bench-web: web
 	@node bench/web_bench.mjs build-web/index.html $(RUNS)
 	@node bench/web_timers.mjs build-web/index.html $(RUNS)
+	@node bench/web_tones.mjs build-web/index.html $(RUNS)
 
 # Pictures of every screen, drawn by the real procedures into docs/.
 screenshots: setup build
@@ -92,8 +94,9 @@ fuzz:
 	@scripts/setup fuzz
 	@scripts/fuzz
 
-# Every C++ file in the layout of .clang-format.
-SOURCES = git ls-files '*.cpp' '*.h'
+# Every C++ and JavaScript file in the layout of .clang-format (its JavaScript section for
+# the page's script, the web tests and the web benchmarks).
+SOURCES = git ls-files '*.cpp' '*.h' '*.js' '*.mjs'
 
 format:
 	@$(SOURCES) | xargs clang-format -i
