@@ -1,6 +1,6 @@
 // The bell without sound: each one flashes the screen, never more than three times a
-// second, a bell that queues up behind others is dropped, and a learner who asks for
-// less motion sees a quiet border instead.
+// second, a bell that queues up behind other tones rings in its turn, and a learner who
+// asks for less motion sees a quiet border instead.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 
@@ -44,16 +44,16 @@ async function silentMenu(options = {}) {
   return page;
 }
 
-// Presses a refused key `count` times, `gap` ms apart; gives the flashes since then and
-// when the last key went.
-async function refuse(page, count, gap) {
+// Presses a refused key `count` times, `gap` ms apart; gives the flashes since then, up to
+// `settle` ms after the last key, and when the last key went.
+async function refuse(page, count, gap, settle = 1500) {
   const from = await page.evaluate(() => window.__flashes.length);
   for (let i = 0; i < count; i++) {
     await page.keyboard.press("x");
     await page.waitForTimeout(gap);
   }
   const lastKey = await page.evaluate(() => performance.now());
-  await page.waitForTimeout(1500);
+  await page.waitForTimeout(settle);
   const flashes = (await page.evaluate(() => window.__flashes)).slice(from);
   return { flashes, lastKey };
 }
@@ -76,14 +76,18 @@ test("bells a little apart flash the screen at most three times a second", async
   await page.close();
 });
 
-test("a key held down does not go on flashing after it is let go", async () => {
+// A full queue: 32 beeps of 2 ticks each.
+const QueuedBeepsMs = ((32 * 2) / 18.2065) * 1000;
+
+test("a key held down rings its bells in turn, and no longer than its beeps last", async () => {
   const page = await silentMenu();
-  // As fast as a key repeats: the beeps queue up behind the first.
-  const { flashes, lastKey } = await refuse(page, 40, 15);
-  assert.ok(flashes.length >= 1, "no flash at all");
+  // As fast as a key repeats: the beeps queue up behind the first, each bell in its turn.
+  const { flashes, lastKey } = await refuse(page, 40, 15, QueuedBeepsMs + 1500);
+  assert.ok(flashes.some(({ start }) => start > lastKey + 1000),
+            "the bells behind the first rang in their turn");
   assert.ok(mostInOneSecond(flashes) <= 3, `${mostInOneSecond(flashes)} flashes in a second`);
-  assert.deepEqual(flashes.filter(({ start }) => start > lastKey + 200), [],
-                   "flashes after the key was let go");
+  assert.deepEqual(flashes.filter(({ start }) => start > lastKey + QueuedBeepsMs + 400), [],
+                   "flashes after the queued beeps were over");
   await page.close();
 });
 
