@@ -1,6 +1,8 @@
 #include "sound/audio_device.h"
 
+#include <dirent.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +34,27 @@ unsigned long long addressSpaceInUse() {
   return kib << 10;
 }
 
+// The descriptors the sound libraries open (sockets, wake-up pipes, shared memory, the
+// libraries' files), with room to spare: short of them libpulse reports on standard error
+// and may abort the process.
+constexpr unsigned long long SoundDescriptors = 32;
+
+bool descriptorsToSpare() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  // Counted with "." and "..": a little to spare.
+  DIR* open = opendir("/proc/self/fd");
+  if (open == nullptr) return false;
+  unsigned long long inUse = 0;
+  while (readdir(open) != nullptr) ++inUse;
+  closedir(open);
+  return limit.rlim_cur >= inUse + SoundDescriptors;
+}
+
 bool roomForSound() {
+  // The libraries report on standard error. The terminal machine points it away from the
+  // screen; where it could not, what they write would land on the game.
+  if (isatty(STDERR_FILENO) || !descriptorsToSpare()) return false;
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
   return limit.rlim_cur > addressSpaceInUse() + SoundAddressSpace;
@@ -46,10 +68,23 @@ class NoDevice : public ToneDevice {
   void wake() override {}
 };
 
+bool isSet(const char* value) {
+  return value != nullptr && *value != '\0';
+}
+
 }  // namespace
 
-std::unique_ptr<ToneDevice> openAudioDevice() {
-  if (!roomForSound()) return std::make_unique<NoDevice>();
+SoundPlace soundPlaceFor(const EnvironmentLookup& variable) {
+  const bool remote = isSet(variable("SSH_CONNECTION")) || isSet(variable("SSH_TTY"));
+  const char* local = variable("KAVOR_LOCAL_SOUND");
+  if (!remote || (local != nullptr && std::strcmp(local, "1") == 0)) {
+    return SoundPlace::thisMachine;
+  }
+  return isSet(variable("PULSE_SERVER")) ? SoundPlace::soundServerOnly : SoundPlace::nowhere;
+}
+
+std::unique_ptr<ToneDevice> openAudioDevice(SoundPlace place) {
+  if (place == SoundPlace::nowhere || !roomForSound()) return std::make_unique<NoDevice>();
   // ALSA is tried only once the sound server has not answered. The ALSA configuration
   // that comes with PulseAudio holds a hook of the pulse plugin that connects to the
   // server again, to see whether to route ALSA's default device there: a second attempt,
@@ -60,9 +95,12 @@ std::unique_ptr<ToneDevice> openAudioDevice() {
   // second connection remains. Set here, on the program's thread, before the device
   // thread exists: the environment is not to be changed while other threads may read it.
   setenv("PULSE_INTERNAL", "1", 0);
-  return std::make_unique<SoundDevice>(
-      SampleRate, std::vector<OutputMaker>{[] { return makePulseOutput(SampleRate); },
-                                           [] { return makeAlsaOutput(SampleRate); }});
+  std::vector<OutputMaker> outputs{[] { return makePulseOutput(SampleRate); }};
+  // A forwarded sound server that fails is no reason to sound on this machine's card.
+  if (place == SoundPlace::thisMachine) {
+    outputs.push_back([] { return makeAlsaOutput(SampleRate); });
+  }
+  return std::make_unique<SoundDevice>(SampleRate, std::move(outputs));
 }
 
 }  // namespace console

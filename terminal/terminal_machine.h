@@ -35,6 +35,8 @@ class TerminalMachine : public Machine {
   void finish() override;
 
  private:
+  void describeTerminal();
+  void probeTerminal();
   void enterProgramMode();
   void leaveProgramMode();
   std::string leaveSequence() const;
@@ -42,9 +44,19 @@ class TerminalMachine : public Machine {
   void enhanceKeyboard();
   bool actOnControlKey(const std::string& key);
   void actOnSignals();
+  void send(const std::string& bytes);
+  void giveBackTerminal();
+  void fail(std::string message, int status);
+  void backOffAfterFailedWait(int error);
   void suspend();
   void takeNewSize();
+  bool tooSmall() const { return height_ < Rows || width_ < Columns; }
+  void holdWhileTooSmall();
   void showTooSmallNotice();
+  // The clock stands still from pauseClock() until resumeClock(); either may be called
+  // again. Ctrl+Z and the "too small" notice hold the program with it.
+  void pauseClock();
+  void resumeClock();
 
   ToneQueue& tones_;
   RunClock clock_;
@@ -54,6 +66,9 @@ class TerminalMachine : public Machine {
   double localDelay_ = LocalEscapeDelay;  // without the keyboard enhancement
   bool keyboardEnhanced_ = false;
   bool utf8_ = true;
+  bool plainLocale_ = false;  // LC_CTYPE is C or POSIX
+  bool remote_ = false;       // a remote login: SSH_CONNECTION or SSH_TTY is set
+  TerminalChoices choices_;
 
   bool started_ = false;
   bool finished_ = false;
@@ -62,12 +77,26 @@ class TerminalMachine : public Machine {
   int height_ = 0, width_ = 0;
   bool askedForSize_ = false;
   int savedStderr_ = -1;
+  // The terminal's output, opened anew where it can be so that it is ours alone to make
+  // non-blocking: a wait for a terminal that takes nothing then looks at the signals too.
+  int output_ = -1;
+  // The key queue was full at the last read: the terminal holds the rest.
+  bool inputHeldBack_ = false;
+  bool outputGone_ = false;  // a write failed: nothing more is sent blind
+  int failedWaits_ = 0;
+  // Why the program must end, for standard error, and its exit status; empty while well.
+  std::string failure_;
+  int failureStatus_ = 0;
+  // The crash reset, whole, for the handler of a fatal signal: two buffers, so that the one
+  // a handler may be reading is never the one being replaced.
+  std::string emergencyBytes_[2];
+  int emergencyInUse_ = 0;
   // The pipe by which a signal handler ends a wait (see waitForInput).
   int wakeRead_ = -1, wakeWrite_ = -1;
 
   std::unique_ptr<ScreenPresenter> presenter_;
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
-  bool tooSmall_ = false;
+  bool noticeShown_ = false;
 };
 
 }  // namespace console

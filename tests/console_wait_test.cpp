@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "console/virtual_machine.h"
+#include "game/game_layout.h"
 #include "shell/program.h"
 #include "vocabulary/vocabulary.h"
 
@@ -200,9 +201,9 @@ State StateOf(const console::Screen& screen) {
   if (shows(15, "Druk op een willekeurige toets")) return State::Title;
   if (shows(6, "INSTRUKTIES")) return State::Instructions;
   if (shows(9, "HOOFDMENU")) return State::Menu;
-  if (shows(25, "Druk op ESCAPE")) return State::Prompt;
-  if (screen.cursorVisible() && screen.cursorRow() == 13) return State::Field;
-  if (shows(21, "FOUT")) return State::Pause;
+  if (shows(game::layout::PromptRow, "Druk op ESCAPE")) return State::Prompt;
+  if (screen.cursorVisible() && screen.cursorRow() == game::layout::AnswerRow) return State::Field;
+  if (shows(game::layout::VerdictRow, "FOUT")) return State::Pause;
   return State::Other;
 }
 

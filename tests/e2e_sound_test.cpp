@@ -349,18 +349,35 @@ TEST_F(SoundTest, AServerThatDoesNotAnswerIsAskedOnce) {
   expectNoStrayText();
 }
 
-bool serverToolsInstalled() {
-  for (const char* program : {"pulseaudio", "parecord", "pactl"}) {
-    if (!installed(program)) return false;
+// Why the private server cannot be run and recorded here, or "" where it can. Set-up
+// installs no PulseAudio beside PipeWire's pulse service, which could take over its socket.
+std::string whyNoPrivateServer() {
+  std::string reason;
+  if (!installed("pulseaudio")) {
+    reason = installed("pipewire-pulse")
+                 ? "the private sound server needs the pulseaudio program, which is not "
+                   "installed: this machine's sound server is PipeWire's pulse service, beside "
+                   "which set-up installs no PulseAudio"
+                 : "the private sound server needs the pulseaudio program, which is not "
+                   "installed (scripts/setup test installs it where no sound server is, unless "
+                   "the machine's init would start it for every user)";
   }
-  return true;
+  std::string tools;
+  for (const char* program : {"pactl", "parecord"}) {
+    if (!installed(program)) tools += (tools.empty() ? "" : " and ") + std::string(program);
+  }
+  if (!tools.empty()) {
+    reason += (reason.empty() ? "" : "; ") + std::string("recording it needs ") + tools +
+              " (Debian's pulseaudio-utils), not installed";
+  }
+  return reason;
 }
 
 // The tones through the sound server as they were queued: whole from their first sample
 // (the stream opens with the first tone), each of its exact length, and back to back
 // without a gap. A second run opens the stream again.
 TEST_F(SoundTest, RefusedKeysSoundTheirBeepsWholeAndJoined) {
-  if (!serverToolsInstalled()) GTEST_SKIP() << "pulseaudio or its tools are not installed";
+  if (const std::string why = whyNoPrivateServer(); !why.empty()) GTEST_SKIP() << why;
   ASSERT_NO_FATAL_FAILURE(startServerAndRecorder());
   struct Case {
     std::string keys;
@@ -415,7 +432,7 @@ TEST_F(SoundTest, WhereSoundCannotBeReachedTheRunIsSilentAndPrintsNothing) {
 // A sound server is there but ALSA has no configuration: the server is used all the same,
 // and the missing files end nothing.
 TEST_F(SoundTest, WithoutALSAConfigurationTheServerStillPlays) {
-  if (!serverToolsInstalled()) GTEST_SKIP() << "pulseaudio or its tools are not installed";
+  if (const std::string why = whyNoPrivateServer(); !why.empty()) GTEST_SKIP() << why;
   ASSERT_NO_FATAL_FAILURE(startServerAndRecorder());
   auto session = startProgram(pulseServer(), "/nonexistent.conf");
   EXPECT_EQ(refuseKeysAndLeave(*session), 0);
