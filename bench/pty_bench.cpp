@@ -60,6 +60,13 @@ class PtyProgram {
       std::_Exit(127);
     }
   }
+  // The kernel tells the program with SIGWINCH, as a terminal's window does.
+  void resize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (ioctl(master_, TIOCSWINSZ, &size) != 0) std::perror("TIOCSWINSZ");
+  }
   ~PtyProgram() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
@@ -223,7 +230,9 @@ Figures measureRun(const char* kavorPath, const char* cursesPath, const char* ec
   f["echo-worst"] = 1000 * *std::max_element(latencies.begin(), latencies.end());
   f["bytes-char"] = median(bytes);
 
-  kill(kavor.pid(), SIGWINCH);
+  // A resize signal without a new size changes nothing on the screen; a window one row
+  // taller is drawn afresh.
+  kavor.resize(26, 80);
   f["bytes-repaint"] = static_cast<double>(kavor.drain(0.2).size());
 
   kavor.drain(0.05);
