@@ -3,6 +3,9 @@
 .PHONY: all build run test test-sanitize test-web test-package setup web bench bench-web \
         fuzz screenshots deb install clean format check-format
 
+# The command that set-up names when it stops and asks to be run again.
+export KAVOR_AGAIN := make $(MAKECMDGOALS)
+
 all: build
 
 setup:
@@ -23,13 +26,15 @@ run:
 	@build/kavor
 
 # The formatting, every test, then the whole suite again with address and undefined-behaviour
-# sanitizers, then the Debian package, then the web edition in a headless browser.
+# sanitizers, a short run of every fuzz target, then the Debian package, then the web edition
+# in a headless browser.
 test:
 	@scripts/setup test
 	@$(MAKE) --no-print-directory check-format
 	@$(MAKE) --no-print-directory build
 	@ctest --preset default
 	@$(MAKE) --no-print-directory test-sanitize
+	@FUZZ_SECONDS=$(TEST_FUZZ_SECONDS) scripts/fuzz
 	@$(MAKE) --no-print-directory test-package
 	@$(MAKE) --no-print-directory test-web
 
@@ -37,7 +42,7 @@ test:
 # Debian's emscripten finds its optimiser's parser (acorn) only through NODE_PATH.
 web:
 	@scripts/setup web
-	@emcmake cmake -S . -B build-web -G Ninja >/dev/null
+	@emcmake cmake -S . -B build-web -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build build-web
 
 test-web: web build
@@ -81,7 +86,11 @@ bench-web: web
 screenshots: setup build
 	@build/kavor_screenshots docs
 
+# Every fuzz target for FUZZ_SECONDS (60) seconds; make test runs each for
+# TEST_FUZZ_SECONDS.
+TEST_FUZZ_SECONDS ?= 15
 fuzz:
+	@scripts/setup fuzz
 	@scripts/fuzz
 
 # Every C++ file in the layout of .clang-format.

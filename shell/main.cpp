@@ -24,6 +24,25 @@
 
 namespace {
 
+// Text from outside (an argument, TERM) as a message may show it: control characters as
+// visible escapes, so that none of them acts on the terminal.
+std::string visible(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0x1b) {
+      shown += "\\e";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+      shown += escape;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 // An answer on standard output; one that cannot be written (a full disk, a closed pipe)
 // is an error.
 int answer(const std::string& text) {
@@ -51,7 +70,7 @@ struct Drill {
   void tell() const {
     if (!store) return;
     for (const std::string& message : store->messages()) {
-      std::fprintf(stderr, "kavor: %s\n", message.c_str());
+      std::fprintf(stderr, "kavor: %s\n", visible(message).c_str());
     }
   }
 };
@@ -72,7 +91,7 @@ int loadWords(const shell::Options& options, Drill& drill) {
   try {
     bytes = console::ReadTextFile(file, vocabulary::MaxWordListBytes);
   } catch (const console::StorageError& error) {
-    std::fprintf(stderr, "kavor: %s\n", error.what());
+    std::fprintf(stderr, "kavor: %s\n", visible(error.what()).c_str());
     return 2;
   }
   const std::size_t longest = game::layout::LongestCentredWord();
@@ -81,15 +100,15 @@ int loadWords(const shell::Options& options, Drill& drill) {
   std::size_t shown = 0;
   for (const vocabulary::WordListError& error : reading.errors) {
     if (++shown > MostErrorsShown) {
-      std::fprintf(stderr, "kavor: %s: %zu more errors\n", file.c_str(),
+      std::fprintf(stderr, "kavor: %s: %zu more errors\n", visible(file).c_str(),
                    reading.errors.size() - MostErrorsShown);
       break;
     }
     const std::string where = error.line == 0 ? file
                                               : file + ":" + std::to_string(error.line) + ":" +
                                                     std::to_string(error.column);
-    std::fprintf(stderr, "kavor: %s: %s\n", where.c_str(),
-                 vocabulary::DescribeError(error).c_str());
+    std::fprintf(stderr, "kavor: %s: %s\n", visible(where).c_str(),
+                 visible(vocabulary::DescribeError(error)).c_str());
   }
   if (!reading.errors.empty()) return 2;
   drill.words.pairs = std::move(reading.pairs);
@@ -119,7 +138,7 @@ int showStats(const shell::Options& options, const Drill& drill) {
       progress = std::move(*reading.progress);
     }
   } catch (const console::StorageError& error) {
-    std::fprintf(stderr, "kavor: %s\n", error.what());
+    std::fprintf(stderr, "kavor: %s\n", visible(error.what()).c_str());
     return 1;
   }
   return answer(shell::ProgressReport(
@@ -136,7 +155,8 @@ int handleArguments(int argc, char** argv, Drill& drill) {
   const auto parsed = shell::ParseCommandLine(
       std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
   if (const auto* refusal = std::get_if<std::string>(&parsed)) {
-    std::fprintf(stderr, "kavor: %s\n%s", refusal->c_str(), std::string(shell::UsageLine).c_str());
+    std::fprintf(stderr, "kavor: %s\n%s", visible(*refusal).c_str(),
+                 std::string(shell::UsageLine).c_str());
     return 2;
   }
   const shell::Options& options = std::get<shell::Options>(parsed);
@@ -192,7 +212,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     // The terminal first, then the message, so the message stays readable.
     terminal.finish();
-    std::fprintf(stderr, "kavor: %s\n", error.what());
+    std::fprintf(stderr, "kavor: %s\n", visible(error.what()).c_str());
     drill.tell();
     return 1;
   }

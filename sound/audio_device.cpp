@@ -1,6 +1,8 @@
 #include "sound/audio_device.h"
 
+#include <dirent.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +34,27 @@ unsigned long long addressSpaceInUse() {
   return kib << 10;
 }
 
+// The descriptors the sound libraries open (sockets, wake-up pipes, shared memory, the
+// libraries' files), with room to spare: short of them libpulse reports on standard error
+// and may abort the process.
+constexpr unsigned long long SoundDescriptors = 32;
+
+bool descriptorsToSpare() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  // Counted with "." and "..": a little to spare.
+  DIR* open = opendir("/proc/self/fd");
+  if (open == nullptr) return false;
+  unsigned long long inUse = 0;
+  while (readdir(open) != nullptr) ++inUse;
+  closedir(open);
+  return limit.rlim_cur >= inUse + SoundDescriptors;
+}
+
 bool roomForSound() {
+  // The libraries report on standard error. The terminal machine points it away from the
+  // screen; where it could not, what they write would land on the game.
+  if (isatty(STDERR_FILENO) || !descriptorsToSpare()) return false;
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
   return limit.rlim_cur > addressSpaceInUse() + SoundAddressSpace;
@@ -50,11 +72,15 @@ class NoDevice : public ToneDevice {
 
 std::unique_ptr<ToneDevice> openAudioDevice() {
   if (!roomForSound()) return std::make_unique<NoDevice>();
-  // ALSA is tried only once the sound server has not answered. Its configuration may hold
-  // a hook of the pulse plugin that connects to the server again to see whether to route
-  // ALSA's default device there; that hook stands aside in a process that sets this, as
-  // the server itself does. Set here, on the program's thread, before the device thread
-  // exists: the environment is not to be changed while other threads may read it.
+  // ALSA is tried only once the sound server has not answered. The ALSA configuration
+  // that comes with PulseAudio holds a hook of the pulse plugin that connects to the
+  // server again, to see whether to route ALSA's default device there: a second attempt,
+  // and one that allows autospawn, which would start a sound server for the user where
+  // none was named. The hook stands aside in a process that sets PULSE_INTERNAL (the
+  // sound server sets it for its own use of ALSA), so there is one attempt only. Nothing
+  // public does the same: autospawn can be turned off in a client configuration, but the
+  // second connection remains. Set here, on the program's thread, before the device
+  // thread exists: the environment is not to be changed while other threads may read it.
   setenv("PULSE_INTERNAL", "1", 0);
   return std::make_unique<SoundDevice>(
       SampleRate, std::vector<OutputMaker>{[] { return makePulseOutput(SampleRate); },

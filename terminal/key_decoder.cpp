@@ -353,8 +353,10 @@ bool KeyDecoder::takeKeyboardReport() {
 
 double escapeDelayFor(const char* escdelayVariable, bool remoteSession) {
   if (escdelayVariable != nullptr) {
-    const int ms = std::atoi(escdelayVariable);
-    if (ms > 0) return ms / 1000.0;
+    // At most a second: beyond that an Esc that never acts is a dead key.
+    constexpr long longestMs = 1000;
+    const long ms = std::strtol(escdelayVariable, nullptr, 10);
+    if (ms > 0) return (ms < longestMs ? ms : longestMs) / 1000.0;
   }
   return remoteSession ? RemoteEscapeDelay : LocalEscapeDelay;
 }

@@ -1,6 +1,12 @@
 #include "terminal/terminal_description.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/console.h"
 
@@ -23,14 +29,43 @@ int appendPadded(int c) {
   return c;
 }
 
+// No real terminal needs a pause longer than this after a capability; an entry that asks
+// for more would stall every frame, or flood the line with pad characters.
+constexpr double LongestPaddingMs = 50;
+
+// `text` without the padding ("$<5>", "$<2.5*/>") that is not to be sent: every one
+// where pausing would mean sleeping (the entry has no pad character), else those over
+// LongestPaddingMs.
+std::string withoutLongPadding(const char* text, bool sleepsToPad) {
+  std::string kept;
+  for (const char* at = text; *at != '\0';) {
+    if (at[0] == '$' && at[1] == '<') {
+      const char* end = at + 2;
+      while (std::isdigit(static_cast<unsigned char>(*end)) || *end == '.') ++end;
+      const char* digitsEnd = end;
+      while (*end == '*' || *end == '/') ++end;
+      if (*end == '>' && digitsEnd > at + 2) {
+        if (!sleepsToPad && std::strtod(at + 2, nullptr) <= LongestPaddingMs) {
+          kept.append(at, end + 1);
+        }
+        at = end + 1;
+        continue;
+      }
+    }
+    kept += *at++;
+  }
+  return kept;
+}
+
 // The capability as the terminal must get it: terminfo's padding ("$<5>") becomes the
 // entry's pad characters where the line's speed needs them, and nothing elsewhere.
 std::string padded(const char* text) {
+  const std::string sendable = withoutLongPadding(text, tigetflag(const_cast<char*>("npc")) > 0);
   std::string out;
   paddedOutput = &out;
-  const int result = tputs(text, 1, appendPadded);
+  const int result = tputs(sendable.c_str(), 1, appendPadded);
   paddedOutput = nullptr;
-  return result < 0 ? std::string(text) : out;
+  return result < 0 ? sendable : out;
 }
 
 std::string rawString(const char* name) {
@@ -131,6 +166,48 @@ std::vector<KeySequence> keySequencesOfTerminal() {
   return sequences;
 }
 
+// Whether `capability` uses a parameter as text (%s, %l). The program passes numbers only,
+// which tiparm() would then follow as pointers.
+bool takesTextParameter(const std::string& capability) {
+  for (std::size_t at = 0; at + 1 < capability.size(); ++at) {
+    if (capability[at] != '%') continue;
+    std::size_t next = at + 1;
+    if (capability[next] == '%') {
+      at = next;
+      continue;
+    }
+    if (capability[next] == 'l') return true;
+    // printf's %[[:]flags][width[.precision]]s; only after ':' are '-' and '+' flags, not
+    // arithmetic.
+    const bool colon = capability[next] == ':';
+    if (colon) ++next;
+    const char* flags = colon ? "-+# " : "# ";
+    while (next < capability.size() && std::strchr(flags, capability[next]) != nullptr) ++next;
+    while (
+        next < capability.size() &&
+        (std::isdigit(static_cast<unsigned char>(capability[next])) || capability[next] == '.')) {
+      ++next;
+    }
+    if (next < capability.size() && capability[next] == 's') return true;
+  }
+  return false;
+}
+
+// Why setupterm() found no entry, as it was: `status` is what it reported.
+std::string entryProblem(const char* name, int status) {
+  const std::string term = std::string("'") + name + "'";
+  if (status == 1)
+    return "the terminal " + term + " (TERM) is a printing terminal, without a screen";
+  if (status == -1) return "no terminal descriptions (terminfo) were found for " + term + " (TERM)";
+  // A missing entry and one that could not be opened look alike to setupterm().
+  const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (probe < 0 && (errno == EMFILE || errno == ENFILE)) {
+    return "cannot open the description of the terminal " + term + ": " + std::strerror(errno);
+  }
+  if (probe >= 0) ::close(probe);
+  return "unknown terminal type " + term + " (TERM)";
+}
+
 int positiveNumber(const char* text) {
   if (text == nullptr) return 0;
   const int value = std::atoi(text);
@@ -146,10 +223,17 @@ TerminalDescription TerminalDescription::load(const char* term, int fd, Terminal
   }
   int status = 0;
   if (setupterm(const_cast<char*>(name), fd, &status) != 0) {
-    throw ConsoleError(std::string("unknown terminal type '") + name + "' (TERM)");
+    throw ConsoleError(entryProblem(name, status));
   }
   if (rawString("cup").empty()) {
     throw ConsoleError(std::string("the terminal '") + name + "' cannot place the cursor");
+  }
+  for (const char* parameterised : {"cup", "setaf", "setab"}) {
+    if (takesTextParameter(rawString(parameterised))) {
+      throw ConsoleError(std::string("the description of the terminal '") + name +
+                         "' is unusable: its " + parameterised +
+                         " takes text where a number belongs");
+    }
   }
   TerminalDescription description;
   description.capabilities_ = capabilitiesOfTerminal(choices);

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/time_of_day.h"
 #include "terminal/screen_presenter.h"
 #include "terminal/terminal_output.h"
 
@@ -31,7 +31,8 @@ namespace {
 
 // Signal handlers only record, and wake the wait; the console acts at its next wait.
 volatile sig_atomic_t pendingSignal = 0;
-volatile sig_atomic_t pendingResize = 0;
+volatile sig_atomic_t pendingResize = 0;   // the size may have changed
+volatile sig_atomic_t pendingRepaint = 0;  // the screen may have been written over
 volatile sig_atomic_t pendingSuspend = 0;
 
 // The write end of the machine's wake-up pipe, or -1. A byte in the pipe ends the wait
@@ -55,48 +56,67 @@ extern "C" void recordResize(int) {
   pendingResize = 1;
   wakeTheWait();
 }
+extern "C" void recordRepaint(int) {
+  pendingRepaint = 1;
+  wakeTheWait();
+}
 extern "C" void recordSuspend(int) {
   pendingSuspend = 1;
   wakeTheWait();
 }
 
-// What a crash needs to give the terminal back, prepared while the program is well:
-// a handler of a fatal signal may only write bytes and set modes.
-char emergencyReset[1024];
-std::size_t emergencyResetLength = 0;
+// What a crash needs to give the terminal back, prepared whole while the program is well
+// (the machine owns the bytes): a handler of a fatal signal may only write bytes and set
+// modes.
+const char* volatile emergencyReset = nullptr;
+volatile std::size_t emergencyResetLength = 0;
+volatile sig_atomic_t emergencyOutput = STDOUT_FILENO;
 termios emergencyModes{};
 volatile sig_atomic_t emergencyArmed = 0;
 
 extern "C" void restoreAndDie(int signal) {
   if (emergencyArmed) {
     emergencyArmed = 0;
-    writeAll(STDOUT_FILENO, emergencyReset, emergencyResetLength);
+    writeBeforeLeaving(emergencyOutput, emergencyReset, emergencyResetLength);
     tcsetattr(STDIN_FILENO, TCSANOW, &emergencyModes);
   }
   ::signal(signal, SIG_DFL);
   ::raise(signal);
 }
 
-constexpr int fatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Faults of the program itself, which can come while it writes to the terminal: the
+// terminal is given back from the handler.
+constexpr int fatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
 
-constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every other signal whose default would end the process (the real-time ones too): the
+// program ends as the end of the program does, with the status of the signal.
+constexpr int endingSignals[] = {
+    SIGINT,    SIGTERM,   SIGHUP,  SIGQUIT, SIGALRM, SIGUSR1,
+    SIGUSR2,   SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 
-// Every byte reaches the terminal: a terminal left non-blocking by another program (a full
-// SSH channel) is waited for, never skipped, or the presenter's record of the screen would
-// be wrong.
-void writeToTerminal(const std::string& bytes) {
-  writeAll(STDOUT_FILENO, bytes);
-}
+// The key queue's room: a paste beyond it waits in the terminal, whose own bounded buffer
+// holds the sender back, instead of in this process's memory.
+constexpr std::size_t KeyQueueRoom = 64;
+
+// A failing wait is tried again after a pause, and at last given up: the end of the
+// program, not a loop at full speed.
+constexpr long FailedWaitPauseNs = 10'000'000;
+constexpr int MostFailedWaits = 100;
 
 }  // namespace
 
-TerminalMachine::TerminalMachine(ToneQueue& tones)
-    : tones_(tones),
-      startInstant_(std::chrono::steady_clock::now()),
-      startSeconds_(timeOfDayNow()) {}
+TerminalMachine::TerminalMachine(ToneQueue& tones) : tones_(tones) {}
 
 TerminalMachine::~TerminalMachine() {
   finish();
+  if (output_ > STDERR_FILENO) ::close(output_);
   if (wakeRead_ >= 0) {
     wakeUpPipe = -1;
     ::close(wakeRead_);
@@ -105,14 +125,19 @@ TerminalMachine::~TerminalMachine() {
 }
 
 double TerminalMachine::now() {
-  const std::chrono::duration<double> since = std::chrono::steady_clock::now() - startInstant_;
-  return startSeconds_ + since.count();
+  return clock_.now();
 }
 
 void TerminalMachine::start() {
   if (started_) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     throw ConsoleError("needs a terminal: standard input and output must both be a terminal");
+  }
+  if ((fcntl(STDIN_FILENO, F_GETFL) & O_ACCMODE) == O_WRONLY) {
+    throw ConsoleError("standard input is a terminal opened for writing only");
+  }
+  if ((fcntl(STDOUT_FILENO, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+    throw ConsoleError("standard output is a terminal opened for reading only");
   }
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   const char* noColour = std::getenv("NO_COLOR");
@@ -151,15 +176,34 @@ void TerminalMachine::start() {
     wakeWrite_ = ends[1];
     wakeUpPipe = wakeWrite_;
   }
+  if (output_ < 0) {
+    // Where the terminal cannot be opened again (no descriptor left, no /proc), the one
+    // given is used as it is; a signal still cuts its blocking write short.
+    output_ = ::open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    struct stat ours {
+    }, given{};
+    if (output_ >= 0 && (fstat(output_, &ours) != 0 || fstat(STDOUT_FILENO, &given) != 0 ||
+                         ours.st_rdev != given.st_rdev)) {
+      ::close(output_);
+      output_ = -1;
+    }
+    if (output_ < 0) output_ = STDOUT_FILENO;
+  }
+  // No SA_RESTART: a signal ends a blocking write or wait, which then looks at it.
   struct sigaction action {};
   action.sa_handler = recordSignal;
   sigemptyset(&action.sa_mask);
   for (int s : endingSignals) sigaction(s, &action, nullptr);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaction(s, &action, nullptr);
   action.sa_handler = recordResize;
   sigaction(SIGWINCH, &action, nullptr);
+  action.sa_handler = recordRepaint;
   sigaction(SIGCONT, &action, nullptr);  // Repaint after any stop, also one not ours.
   action.sa_handler = recordSuspend;
   sigaction(SIGTSTP, &action, nullptr);
+  // A terminal reports its end as a failed write, not as this signal.
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &action, nullptr);
 
   started_ = true;
   finished_ = false;
@@ -167,7 +211,7 @@ void TerminalMachine::start() {
   const bool sizeKnown = originalRows_ > 0 && originalColumns_ > 0;
   if (sizeKnown && (originalRows_ < Rows || originalColumns_ < Columns)) {
     // The standard window-size request; terminals that do not honour it ignore it.
-    writeToTerminal("\x1b[8;" + std::to_string(Rows) + ";" + std::to_string(Columns) + "t");
+    send("\x1b[8;" + std::to_string(Rows) + ";" + std::to_string(Columns) + "t");
     askedForSize_ = true;
   }
   enterProgramMode();
@@ -183,9 +227,13 @@ void TerminalMachine::start() {
 }
 
 void TerminalMachine::armEmergencyReset() {
-  const std::string reset = leaveSequence();
-  emergencyResetLength = std::min(reset.size(), sizeof emergencyReset);
-  std::memcpy(emergencyReset, reset.data(), emergencyResetLength);
+  emergencyArmed = 0;
+  emergencyInUse_ = 1 - emergencyInUse_;
+  std::string& reset = emergencyBytes_[emergencyInUse_];
+  reset = leaveSequence();
+  emergencyReset = reset.data();
+  emergencyResetLength = reset.size();
+  emergencyOutput = output_;
   emergencyModes = originalModes_;
   emergencyArmed = 1;
   struct sigaction action {};
@@ -220,10 +268,11 @@ void TerminalMachine::enterProgramMode() {
   modes.c_cc[VSTOP] = _POSIX_VDISABLE;
   modes.c_cc[VMIN] = 0;
   modes.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+  // At once: waiting for the output to drain would wait for a terminal that nobody reads.
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
   // The alternate screen, so that the user's own screen comes back at the end.
   keyboardEnhanced_ = false;
-  writeToTerminal(terminal_->takeOver());
+  send(terminal_->takeOver());
   presenter_->invalidate();
   tooSmall_ = false;
   armEmergencyReset();
@@ -231,22 +280,57 @@ void TerminalMachine::enterProgramMode() {
 
 void TerminalMachine::leaveProgramMode() {
   emergencyArmed = 0;
-  writeToTerminal(leaveSequence());
+  giveBackTerminal();
   keyboardEnhanced_ = false;
   decoder_.setEscapeDelay(localDelay_);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes_);
+  tcsetattr(STDIN_FILENO, TCSANOW, &originalModes_);
+}
+
+void TerminalMachine::giveBackTerminal() {
+  const std::string bytes = leaveSequence();
+  // A program that must end, or is told to while the terminal is full, does not wait for a
+  // terminal that takes nothing.
+  if (failure_.empty() && writeAll(output_, bytes, {.wake = wakeRead_, .stop = &pendingSignal}) !=
+                              WriteOutcome::stopped) {
+    return;
+  }
+  writeBeforeLeaving(output_, bytes.data(), bytes.size());
+}
+
+// Every byte reaches the terminal: a terminal that is full (a stalled SSH channel) is
+// waited for, never skipped, or the presenter's record of the screen would be wrong. The
+// wait ends for a request to end; a terminal that fails is gone, and nothing more is sent.
+void TerminalMachine::send(const std::string& bytes) {
+  if (outputGone_) return;
+  if (writeAll(output_, bytes, {.wake = wakeRead_, .stop = &pendingSignal}) ==
+      WriteOutcome::failed) {
+    fail(std::string("cannot write to the terminal: ") + std::strerror(errno), 128 + SIGHUP);
+    outputGone_ = true;
+  }
+}
+
+// The program ends at the next place where the machine acts, with `status`, and says why.
+void TerminalMachine::fail(std::string message, int status) {
+  if (!failure_.empty()) return;
+  failure_ = std::move(message);
+  failureStatus_ = status;
 }
 
 void TerminalMachine::enhanceKeyboard() {
   // Esc now comes as a sequence of its own; a lone Esc byte can only be a sequence cut
   // by a slow link, worth waiting for.
   keyboardEnhanced_ = true;
-  writeToTerminal(KeyboardEnhancementPush);
+  send(KeyboardEnhancementPush);
   decoder_.setEscapeDelay(std::max(localDelay_, EnhancedEscapeDelay));
   armEmergencyReset();
 }
 
 void TerminalMachine::actOnSignals() {
+  if (!failure_.empty()) {
+    finish();
+    std::fprintf(stderr, "kavor: %s\n", failure_.c_str());
+    std::_Exit(failureStatus_);
+  }
   if (pendingSuspend) suspend();
   const int signal = pendingSignal;
   if (signal == 0) return;
@@ -260,7 +344,7 @@ void TerminalMachine::suspend() {
   if (!started_ || finished_) return;
   // The terminal as it was found while the program is stopped; the clock stops with it,
   // so a running countdown goes on where it was.
-  const auto stoppedAt = std::chrono::steady_clock::now();
+  clock_.pause();
   leaveProgramMode();
 
   struct sigaction action {};
@@ -276,26 +360,31 @@ void TerminalMachine::suspend() {
   action.sa_handler = recordSuspend;
   sigaction(SIGTSTP, &action, nullptr);
 
-  startInstant_ += std::chrono::steady_clock::now() - stoppedAt;
+  clock_.resume();
   enterProgramMode();
-  pendingResize = 1;  // The size may have changed meanwhile.
+  pendingRepaint = 1;  // The size may have changed meanwhile.
 }
 
 void TerminalMachine::readInput(std::deque<std::string>& keys) {
   actOnSignals();
   if (!started_) return;
-  char bytes[512];
+  // Each byte makes at most one key, so no more bytes are read than the queue has room.
+  const std::size_t room = KeyQueueRoom - std::min(keys.size(), KeyQueueRoom);
+  char bytes[KeyQueueRoom];
   std::string arrived;
-  for (;;) {
-    const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+  while (arrived.size() < room && failure_.empty()) {
+    const std::size_t wanted = room - arrived.size();
+    const ssize_t n = ::read(STDIN_FILENO, bytes, wanted);
     if (n > 0) {
       arrived.append(bytes, static_cast<std::size_t>(n));
-      if (static_cast<std::size_t>(n) < sizeof bytes) break;
+      if (static_cast<std::size_t>(n) < wanted) break;
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    break;
+    // Nothing more now; a signal that cut the read short is acted on below.
+    if (n == 0 || errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) break;
+    fail(std::string("cannot read from the terminal: ") + std::strerror(errno), 128 + SIGHUP);
   }
+  inputHeldBack_ = arrived.size() == room;
   const double t = now();
   decoder_.feed(arrived, t);
   for (std::string& key : decoder_.takeAt(t)) {
@@ -325,6 +414,8 @@ bool TerminalMachine::actOnControlKey(const std::string& key) {
 
 void TerminalMachine::waitForInput(double deadline) {
   actOnSignals();
+  // The next present() repaints first.
+  if (started_ && !finished_ && (pendingResize || pendingRepaint)) return;
   deadline = std::min(deadline, decoder_.partialDeadline());
   timespec timeout{};
   const timespec* limit = nullptr;  // none: until a key or a signal
@@ -337,8 +428,15 @@ void TerminalMachine::waitForInput(double deadline) {
     timeout.tv_nsec = static_cast<long>(std::min(nanoseconds, 999999999.0));
     limit = &timeout;
   }
-  pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+  // While the key queue is full, only the terminal's end is looked for, not its keys.
+  const short wanted = inputHeldBack_ ? 0 : POLLIN;
+  pollfd watched[2] = {{STDIN_FILENO, wanted, 0}, {wakeRead_, POLLIN, 0}};
   const int ready = ppoll(watched, wakeRead_ >= 0 ? 2 : 1, limit, nullptr);
+  if (ready < 0 && errno != EINTR) {
+    backOffAfterFailedWait(errno);
+  } else {
+    failedWaits_ = 0;
+  }
   if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     // The terminal has gone away: end as on a hang-up.
     pendingSignal = SIGHUP;
@@ -351,27 +449,43 @@ void TerminalMachine::waitForInput(double deadline) {
   actOnSignals();
 }
 
+void TerminalMachine::backOffAfterFailedWait(int error) {
+  if (++failedWaits_ >= MostFailedWaits) {
+    fail(std::string("cannot wait for the terminal: ") + std::strerror(error), 1);
+    return;
+  }
+  // A signal ends the pause early, and is acted on at once.
+  const timespec pause{0, FailedWaitPauseNs};
+  nanosleep(&pause, nullptr);
+}
+
 void TerminalMachine::present(const Screen& screen) {
   actOnSignals();
   if (!started_ || finished_) return;
-  if (pendingResize) takeNewSize();
+  if (pendingResize || pendingRepaint) takeNewSize();
   if (height_ < Rows || width_ < Columns) {
     if (!tooSmall_) showTooSmallNotice();
   } else if (screen.version() != shownVersion_) {
     shownVersion_ = screen.version();
-    writeToTerminal(presenter_->frame(screen));
+    send(presenter_->frame(screen));
   }
+  actOnSignals();
 }
 
 void TerminalMachine::takeNewSize() {
+  const bool repaint = pendingRepaint;
   pendingResize = 0;
+  pendingRepaint = 0;
   winsize size{};
+  const int oldHeight = height_, oldWidth = width_;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     height_ = size.ws_row;
     width_ = size.ws_col;
   }
+  // A resize signal without a new size (a flood of them) leaves the screen as it is.
+  if (!repaint && height_ == oldHeight && width_ == oldWidth) return;
   // Whatever the terminal did with its contents, the whole screen is drawn afresh.
-  writeToTerminal(terminal_->resetAndClear());
+  send(terminal_->resetAndClear());
   presenter_->invalidate();
   tooSmall_ = false;
   shownVersion_ = ~std::uint64_t{0};
@@ -390,14 +504,14 @@ void TerminalMachine::showTooSmallNotice() {
         top + line, std::max(0, (width_ - static_cast<int>(text.size())) / 2));
     bytes += text;
   }
-  writeToTerminal(bytes);
+  send(bytes);
   presenter_->invalidate();
   shownVersion_ = ~std::uint64_t{0};
 }
 
 void TerminalMachine::ringBell() {
   if (!started_ || finished_) return;
-  writeToTerminal(terminal_->bellSequence());
+  send(terminal_->bellSequence());
 }
 
 void TerminalMachine::finish() {

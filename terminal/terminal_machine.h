@@ -6,11 +6,11 @@
 
 #include <termios.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "console/clock.h"
 #include "console/console.h"
 #include "console/screen.h"
 #include "terminal/key_decoder.h"
@@ -42,13 +42,16 @@ class TerminalMachine : public Machine {
   void enhanceKeyboard();
   bool actOnControlKey(const std::string& key);
   void actOnSignals();
+  void send(const std::string& bytes);
+  void giveBackTerminal();
+  void fail(std::string message, int status);
+  void backOffAfterFailedWait(int error);
   void suspend();
   void takeNewSize();
   void showTooSmallNotice();
 
   ToneQueue& tones_;
-  std::chrono::steady_clock::time_point startInstant_;
-  double startSeconds_ = 0;  // time of day at startInstant_
+  RunClock clock_;
 
   std::optional<TerminalDescription> terminal_;
   KeyDecoder decoder_;
@@ -63,6 +66,20 @@ class TerminalMachine : public Machine {
   int height_ = 0, width_ = 0;
   bool askedForSize_ = false;
   int savedStderr_ = -1;
+  // The terminal's output, opened anew where it can be so that it is ours alone to make
+  // non-blocking: a wait for a terminal that takes nothing then looks at the signals too.
+  int output_ = -1;
+  // The key queue was full at the last read: the terminal holds the rest.
+  bool inputHeldBack_ = false;
+  bool outputGone_ = false;  // a write failed: nothing more is sent blind
+  int failedWaits_ = 0;
+  // Why the program must end, for standard error, and its exit status; empty while well.
+  std::string failure_;
+  int failureStatus_ = 0;
+  // The crash reset, whole, for the handler of a fatal signal: two buffers, so that the one
+  // a handler may be reading is never the one being replaced.
+  std::string emergencyBytes_[2];
+  int emergencyInUse_ = 0;
   // The pipe by which a signal handler ends a wait (see waitForInput).
   int wakeRead_ = -1, wakeWrite_ = -1;
 

@@ -130,9 +130,13 @@ TEST(LearnRun, EveryJudgedAnswerSurvivesASigkillAtAnyMoment) {
       ASSERT_TRUE(learner.startGame()) << "run " << run << "\n" << learner.session().screen();
       const int words = run % 10 == 9 ? 2 : 1;
       for (int word = 1; word <= words; ++word) {
-        if (word > 1) ASSERT_TRUE(learner.nextWord()) << "run " << run;
+        if (word > 1) {
+          ASSERT_TRUE(learner.nextWord()) << "run " << run;
+        }
         learner.answerWrong();
-        if (word < words) ASSERT_TRUE(learner.judged()) << "run " << run;
+        if (word < words) {
+          ASSERT_TRUE(learner.judged()) << "run " << run;
+        }
       }
       // Anywhere from the Enter to well after the verdict, most often near the answer's
       // keeping.

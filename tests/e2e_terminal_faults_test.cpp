@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 
+#include "game/game_layout.h"
 #include "tests/tmux_session.h"
 
 namespace {
@@ -74,11 +75,12 @@ TEST(EndToEndFaults, AGameGoesOnWhileTheTerminalIsTooSmall) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2200));
   run.session.tmux("resize-window -t main -x 80 -y 25");
   ASSERT_TRUE(run.session.waitForText("Tijd")) << run.session.screen();
-  const std::string timeRow = run.row(18);
+  const std::string timeRow = run.row(game::layout::SecondsRow);
   std::smatch seconds;
   ASSERT_TRUE(std::regex_search(timeRow, seconds, std::regex(R"(Tijd\.+: +(\d+))"))) << timeRow;
   EXPECT_LE(std::stoi(seconds[1]), 43) << "the countdown stood still";
-  EXPECT_NE(run.row(13).find("X"), std::string::npos) << run.row(13);
+  const std::string answerRow = run.row(game::layout::AnswerRow);
+  EXPECT_NE(answerRow.find("X"), std::string::npos) << answerRow;
 }
 
 TEST(EndToEndFaults, SuspendGivesTheTerminalBackAndResumeRepaints) {

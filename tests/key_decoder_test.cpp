@@ -587,6 +587,10 @@ TEST(KeyDecoderEscape, TheDelayIsLongerOverARemoteLoginAndEscdelayOverrides) {
       {"10", true, 0.01},
       {"0", true, RemoteEscapeDelay},
       {"junk", false, LocalEscapeDelay},
+      // Capped at a second, also past what an int holds.
+      {"1000", false, 1.0},
+      {"99999999999", false, 1.0},
+      {"99999999999999999999999", true, 1.0},
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(console::escapeDelayFor(c.escdelay, c.remote), c.seconds)

@@ -65,9 +65,8 @@ class FakeOutput : public SoundOutput {
     }
     return opens_;
   }
-  bool play(ToneRenderer& renderer, const std::function<void()>& started) override {
+  bool play(ToneRenderer& renderer) override {
     script_.note("play " + name_);
-    started();
     std::unique_lock lock(mutex_);
     while (!stopping_) {
       if (renderer.pending() > 0) {

@@ -429,7 +429,9 @@ void runThrough(const Entry& entry, bool utf8, bool noColour = false) {
     checked.push_back(name);
     EXPECT_EQ(differences(emulator, screen, caps, entry.lineDrawing), "") << "at " << name;
   };
-  auto fieldWaits = [&] { return screen.cursorVisible() && screen.cursorRow() == 13; };
+  auto fieldWaits = [&] {
+    return screen.cursorVisible() && screen.cursorRow() == game::layout::AnswerRow;
+  };
   machine.onWait([&] {
     switch (stage) {
       case title:
@@ -447,8 +449,8 @@ void runThrough(const Entry& entry, bool utf8, bool noColour = false) {
       case answerRight: {
         if (!fieldWaits()) return;
         check("the game");
-        const int pair = game_test::PairOf(game_test::PanelText(screen, 8));
-        EXPECT_GT(pair, 0) << "no German word on row 8";
+        const int pair = game_test::PairOf(game_test::PanelText(screen, game::layout::GermanRow));
+        EXPECT_GT(pair, 0) << "no German word on the screen";
         machine.type(vocabulary::DutchWords[pair] + "\r");
         stage = answerWrong;
         return;
@@ -462,12 +464,13 @@ void runThrough(const Entry& entry, bool utf8, bool noColour = false) {
         if (!shows(screen, "FOUT")) return;
         check("a verdict with a half-filled score bar");
         // Whatever the entry, the bar's filled half looks unlike its empty half.
-        const std::string bar = game_test::TextAt(screen, 23, 1, 80);
+        const std::string bar = game_test::TextAt(screen, game::layout::BarRow, 1, 80);
         const auto filled = bar.find('\xB2'), empty = bar.find('\xB0');
         EXPECT_TRUE(filled != std::string::npos && empty != std::string::npos) << bar;
         if (filled != std::string::npos && empty != std::string::npos) {
-          EXPECT_NE(describe(shownCell(emulator, 22, static_cast<int>(filled))),
-                    describe(shownCell(emulator, 22, static_cast<int>(empty))))
+          EXPECT_NE(
+              describe(shownCell(emulator, game::layout::BarRow - 1, static_cast<int>(filled))),
+              describe(shownCell(emulator, game::layout::BarRow - 1, static_cast<int>(empty))))
               << "the score bar shows no score";
         }
         stage = menuAgain;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/time_of_day.h"
 #include "kit/screen_lines.h"
 #include "vga/vga.h"
 #include "web/browser_keys.h"
@@ -121,11 +120,7 @@ void DrawEndPage(Screen& screen) {
 
 void WebToneQueue::push(const Tone& tone, double now) {
   const double start = std::max(now, end_);
-  // A bell that has to wait for the tones before it is let go: a key held down would
-  // otherwise go on flashing the screen long after it is let go.
-  Tone queued = tone;
-  if (start > now) queued.bellWhenSilent = false;
-  silent_.push(queued, now);
+  silent_.push(tone, now);
   end_ = start + tone.seconds();
   kavor_tone(tone.frequency, start, tone.seconds(), now);
 }
@@ -144,9 +139,6 @@ int WebToneQueue::takeBells(double now) {
   return due > 0 && kavor_audible() ? 0 : due;
 }
 
-WebMachine::WebMachine()
-    : startInstant_(std::chrono::steady_clock::now()), startSeconds_(timeOfDayNow()) {}
-
 void WebMachine::start() {
   if (started_) return;
   started_ = true;
@@ -155,9 +147,11 @@ void WebMachine::start() {
 
 double WebMachine::now() {
   // While the page is hidden the clock stands still, as the terminal's does while the
-  // program is stopped: a learner who looks away loses no time.
-  const std::chrono::duration<double> since = std::chrono::steady_clock::now() - startInstant_;
-  return startSeconds_ + since.count() - kavor_hidden_seconds();
+  // program is stopped. The page times those stretches: the program sleeps through them.
+  const double hidden = kavor_hidden_seconds();
+  clock_.leaveOut(hidden - hiddenSeconds_);
+  hiddenSeconds_ = hidden;
+  return clock_.now();
 }
 
 void WebMachine::readInput(std::deque<std::string>& keys) {
