@@ -65,8 +65,8 @@ class Learner {
   Learner(const fs::path& state, const std::string& options)
       : err_(state.parent_path() /
              ("stderr-" + std::to_string(::getpid()) + "-" + std::to_string(++count_))),
-        session_("exec env XDG_STATE_HOME=" + quote(state.string()) + " " + Kavor + " " +
-                 options + " 2>" + quote(err_.string())) {}
+        session_("exec env XDG_STATE_HOME=" + quote(state.string()) + " " + Kavor + " " + options +
+                 " 2>" + quote(err_.string())) {}
   ~Learner() { fs::remove(err_); }
 
   TmuxSession& session() { return session_; }
@@ -291,8 +291,8 @@ TEST_F(SmallDisk, ADamagedProgressIsKeptBesideAndTheGamePlaysOn) {
   }
   ASSERT_FALSE(aside.empty());
   EXPECT_EQ(Slurp(aside), damaged);
-  EXPECT_EQ(err, "kavor: " + (mount_ / "kavor" / "progress").string() +
-                     " was damaged (line " + std::to_string(std::count(kept_.begin(), kept_.end(), '\n') + 1) +
+  EXPECT_EQ(err, "kavor: " + (mount_ / "kavor" / "progress").string() + " was damaged (line " +
+                     std::to_string(std::count(kept_.begin(), kept_.end(), '\n') + 1) +
                      ": damaged); it is kept as " + aside.string() + " and a new one was begun\n");
   EXPECT_EQ(AnswersIn(mount_), 1);
 }
@@ -321,9 +321,9 @@ TEST(LearnCommandLine, AListIsRefusedWithFileLineAndColumnBeforeTheScreen) {
     std::string arguments, err;
   };
   const Case cases[] = {
-      {"--words " + list.string(),
-       "kavor: " + list.string() + ":2:5: one side only: the two sides are separated by a "
-                                   "tab, ';' or ','\n"},
+      {"--words " + list.string(), "kavor: " + list.string() +
+                                       ":2:5: one side only: the two sides are separated by a "
+                                       "tab, ';' or ','\n"},
       {"-r -w " + (folder.path / "missing.txt").string(),
        "kavor: cannot read " + (folder.path / "missing.txt").string() +
            ": No such file or directory\n"},
@@ -347,9 +347,10 @@ TEST(LearnCommandLine, PrintWordsIsAListToStartFrom) {
   Folder folder("kavor-print");
   std::ofstream(folder.path / "all.txt") << printed.out;
   const Outcome stats = RunKavor("env XDG_STATE_HOME=" + folder.path.string() + " " + Kavor +
-                            " --stats -w " + (folder.path / "all.txt").string());
+                                 " --stats -w " + (folder.path / "all.txt").string());
   EXPECT_EQ(stats.status, 0) << stats.err;
-  EXPECT_NE(stats.out.find("  nog nooit gevraagd" + std::string(14, ' ') + "734\n"), std::string::npos)
+  EXPECT_NE(stats.out.find("  nog nooit gevraagd" + std::string(14, ' ') + "734\n"),
+            std::string::npos)
       << stats.out;
   EXPECT_FALSE(fs::exists(folder.path / "kavor")) << "--stats writes nothing";
 }
@@ -376,8 +377,8 @@ TEST(LearnCommandLine, StatsShowsTheFixturesProgress) {
   std::ofstream(folder.path / "kavor" / "progress") << FixtureProgress;
   std::ofstream(folder.path / "les.txt") << FixtureList;
   const std::string command = Kavor + " --stats --words " + (folder.path / "les.txt").string();
-  const Outcome utf8 =
-      RunKavor("env LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_STATE_HOME=" + folder.path.string() + " " + command);
+  const Outcome utf8 = RunKavor(
+      "env LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_STATE_HOME=" + folder.path.string() + " " + command);
   EXPECT_EQ(utf8.status, 0) << utf8.err;
   EXPECT_EQ(utf8.err, "");
   auto blocks = [](int count, bool half) {
@@ -399,26 +400,26 @@ TEST(LearnCommandLine, StatsShowsTheFixturesProgress) {
                 blocks(16, true) + "\n  2025-12-30 100 " + blocks(50, false) +
                 "\n  2025-12-31  33 " + blocks(16, true) +
                 "\n"
-            "\n"
-            "Vaakst gemist:\n"
-            "  Bär                  beer                 4 van de 6 keer gemist\n"
-            "  Gute Nacht           goedenacht           2 van de 2 keer gemist\n"
-            "\n"
-            "In het schema:\n"
-            "  vak 1 (het volgende spel)         1\n"
-            "  vak 2 (na 1 dag)                  1\n"
-            "  vak 3 (na 3 dagen)                1\n"
-            "  vak 4 (na 7 dagen)                0\n"
-            "  vak 5 (na 14 dagen)               0\n"
-            "  nog nooit gevraagd                1\n");
+                "\n"
+                "Vaakst gemist:\n"
+                "  Bär                  beer                 4 van de 6 keer gemist\n"
+                "  Gute Nacht           goedenacht           2 van de 2 keer gemist\n"
+                "\n"
+                "In het schema:\n"
+                "  vak 1 (het volgende spel)         1\n"
+                "  vak 2 (na 1 dag)                  1\n"
+                "  vak 3 (na 3 dagen)                1\n"
+                "  vak 4 (na 7 dagen)                0\n"
+                "  vak 5 (na 14 dagen)               0\n"
+                "  nog nooit gevraagd                1\n");
   // Outside a UTF-8 locale the chart is plain ASCII; the journal is left as it was.
-  const Outcome ascii = RunKavor("env LANG=C LC_ALL=C XDG_STATE_HOME=" + folder.path.string() + " " +
-                            command);
-  EXPECT_NE(ascii.out.find("  2025-12-29  33 ################\n"), std::string::npos)
-      << ascii.out;
+  const Outcome ascii =
+      RunKavor("env LANG=C LC_ALL=C XDG_STATE_HOME=" + folder.path.string() + " " + command);
+  EXPECT_NE(ascii.out.find("  2025-12-29  33 ################\n"), std::string::npos) << ascii.out;
   EXPECT_EQ(Slurp(folder.path / "kavor" / "progress"), FixtureProgress);
 
-  const Outcome reversed = RunKavor("env XDG_STATE_HOME=" + folder.path.string() + " " + command + " -r");
+  const Outcome reversed =
+      RunKavor("env XDG_STATE_HOME=" + folder.path.string() + " " + command + " -r");
   EXPECT_NE(reversed.out.find("Gespeelde spellen: 1\n"), std::string::npos) << reversed.out;
 }
 
