@@ -81,6 +81,7 @@ bench: setup build
 bench-web: web
 	@node bench/web_bench.mjs build-web/index.html $(RUNS)
 	@node bench/web_timers.mjs build-web/index.html $(RUNS)
+	@node bench/web_tones.mjs build-web/index.html $(RUNS)
 
 # Pictures of every screen, drawn by the real procedures into docs/.
 screenshots: setup build
@@ -93,8 +94,9 @@ fuzz:
 	@scripts/setup fuzz
 	@scripts/fuzz
 
-# Every C++ file in the layout of .clang-format.
-SOURCES = git ls-files '*.cpp' '*.h'
+# Every C++ and JavaScript file in the layout of .clang-format (its JavaScript section for
+# the page's script, the web tests and the web benchmarks).
+SOURCES = git ls-files '*.cpp' '*.h' '*.js' '*.mjs'
 
 format:
 	@$(SOURCES) | xargs clang-format -i

@@ -3,6 +3,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -198,8 +199,15 @@ int main(int argc, char** argv) {
   Drill drill;
   if (const int status = handleArguments(argc, argv, drill); status >= 0) return status;
   std::setlocale(LC_ALL, "");
-  // One tone queue for the whole run; it opens the sound device with the first tone.
-  console::RenderedToneQueue speaker(console::openAudioDevice);
+  // One tone queue for the whole run; it opens the sound device with the first tone. Where
+  // the tones may not sound it never opens one, and no sound library is loaded.
+  const console::SoundPlace place =
+      console::soundPlaceFor([](const char* name) { return std::getenv(name); });
+  console::RenderedToneQueue speaker(place == console::SoundPlace::nowhere
+                                         ? console::RenderedToneQueue::DeviceOpener()
+                                         : console::RenderedToneQueue::DeviceOpener([place] {
+                                             return console::openAudioDevice(place);
+                                           }));
   console::TerminalMachine terminal(speaker);
   console::Console screen(terminal);
   console::UseConsole use(screen);

@@ -112,7 +112,7 @@ struct Learner {
 
   std::vector<WordPair> pairs;
   std::set<std::size_t> hard;
-  Progress progress;
+  Progress progress{};
   std::mt19937_64 random{1234};
   int games = 0;
 

@@ -151,6 +151,24 @@ TEST_F(ReadingTheProgram, TellsEveryScreenAndWhatHappensInTheGame) {
                 .size(),
             3u);
   EXPECT_EQ(saying("U heeft per woord maximaal 45 seconden bedenktijd.").size(), 1u);
+  // Rows that break a sentence for the screen's width are read as the one sentence; a row
+  // without a stop of its own gets one, and none gets two.
+  EXPECT_EQ(saying("waarvan de eerste en de laatste letter reeds zijn ingevuld. Bovendien").size(),
+            1u);
+  const std::string instructions =
+      "\"lines\":[\"KAVOR Leerhuis Taaltrainingen\",\"INSTRUKTIES\",\"Met dit programma kunt U, "
+      "in spelvorm, Uw woordenschat in de kavore taal testen of uitbreiden.\"";
+  EXPECT_TRUE(std::ranges::any_of(readings, [&](const std::string& reading) {
+    return reading.find(instructions) != std::string::npos;
+  }));
+  EXPECT_EQ(saying("INSTRUKTIES. Met dit").size(), 1u);
+  EXPECT_EQ(saying("Maak Uw keuze.").size(), 3u);
+  for (const std::string& reading : readings) {
+    const auto say = reading.find("\"say\":");
+    if (say != std::string::npos) {
+      EXPECT_EQ(reading.find("..", say), std::string::npos) << reading;
+    }
+  }
 
   // Each word as it is asked: in German, with its letters.
   for (std::size_t i = 0; i < asked.size(); ++i) {
@@ -176,6 +194,10 @@ TEST_F(ReadingTheProgram, TellsEveryScreenAndWhatHappensInTheGame) {
   EXPECT_NE(afterThird.find("\"statistics\":\"3 woorden gehad, 1 goed, 2 fout, 33 procent goed.\""),
             std::string::npos)
       << afterThird;
+  // The time left, for the page to tell when asked: while the field is up.
+  EXPECT_NE(saying("Woord 1: ").front().find("\"time\":\"Nog 45 seconden.\""), std::string::npos);
+  EXPECT_NE(saying("Nog 10 seconden.").front().find("\"time\":\"Nog 10 seconden.\""),
+            std::string::npos);
   EXPECT_NE(afterThird.find("\"label\":\"Antwoord, " + std::to_string(asked[2].dutch.size()) +
                             " letters\""),
             std::string::npos);

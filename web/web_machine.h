@@ -3,6 +3,7 @@
 // and web/index.html; the program waits through an asynchronous sleep (Asyncify).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -51,6 +52,7 @@ class WebMachine : public Machine {
   std::uint64_t shownVersion_ = 0;
   int shownRow_ = 0, shownColumn_ = 0;
   bool shownCursor_ = false;
+  std::array<Cell, Rows * Columns> shown_{};  // the cells as the page last drew them
   ScreenReader reader_;
 };
 
