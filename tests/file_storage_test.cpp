@@ -1,17 +1,16 @@
 // The terminal machine's store on a real folder: private files, replaced whole, appended,
 // and a lock that another program keeping it cannot turn into a frozen game.
+#include "terminal/file_storage.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include "terminal/file_storage.h"
 
 namespace {
 
