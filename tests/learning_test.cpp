@@ -107,6 +107,9 @@ TEST(ProgressFormat, DamageIsFoundAndNamedByLine) {
 // Plays `games` games a day apart from `firstDay` with a learner who misses `hard` pairs
 // and knows every other; returns each game's pairs.
 struct Learner {
+  Learner(std::vector<WordPair> list, std::set<std::size_t> missed)
+      : pairs(std::move(list)), hard(std::move(missed)) {}
+
   std::vector<WordPair> pairs;
   std::set<std::size_t> hard;
   Progress progress{};

@@ -170,6 +170,14 @@ WordListReading ReadWordList(std::string_view bytes, Direction direction,
         }
         side += static_cast<char>(*byte);
       }
+      // Inside quotes too: a space at either end would only misplace the template.
+      if (!failed) {
+        const std::size_t first = side.find_first_not_of(' ');
+        side = first == std::string::npos
+                   ? ""
+                   : side.substr(first, side.find_last_not_of(' ') - first + 1);
+        if (side.empty()) fail({WordListError::emptySide, lineNumber, field.column});
+      }
       if (!failed && side.size() > limit) {
         WordListError error{WordListError::tooLong, lineNumber, field.column};
         error.limit = limit;
