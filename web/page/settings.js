@@ -94,8 +94,9 @@ function createSettings({button, dialog, notice, frame}) {
       listState.textContent = `${pending.name} kan niet worden gebruikt:`;
       for (const error of reading.errors) {
         const item = document.createElement("li");
-        item.textContent = error.line === 0 ? error.text :
-                                              `regel ${error.line}, kolom ${error.column}: ${error.text}`;
+        item.textContent = error.line === 0 ?
+            error.text :
+            `regel ${error.line}, kolom ${error.column}: ${error.text}`;
         listErrors.append(item);
       }
       if (reading.more > 0) {
@@ -153,13 +154,14 @@ function createSettings({button, dialog, notice, frame}) {
       progressState.textContent = noProgress;
       return;
     }
-    const file = withBytes([progress], (p) => answer(Module._kavor_progress_file(p, progress.length)));
+    const file =
+        withBytes([progress], (p) => answer(Module._kavor_progress_file(p, progress.length)));
     if (file.error) {
       progressState.textContent = `De bewaarde voortgang is beschadigd (${file.error}).`;
       return;
     }
     const link = document.createElement("a");
-    link.href = URL.createObjectURL(new Blob([file.text], {type: "text/plain"}));
+    link.href = URL.createObjectURL(new Blob([file.text], {type: "application/octet-stream"}));
     link.download = "progress";
     document.body.append(link);
     link.click();
@@ -208,8 +210,8 @@ function createSettings({button, dialog, notice, frame}) {
     progressState.textContent = "";
     dialog.querySelector(`input[name=direction][value=${now?.reverse ? "reverse" : "forward"}]`)
         .checked = true;
-    dialog.querySelector(`input[name=list][value=${now?.listName ? "own" : "built-in"}]`)
-        .checked = true;
+    dialog.querySelector(`input[name=list][value=${now?.listName ? "own" : "built-in"}]`).checked =
+        true;
     learn.checked = Boolean(now?.learn);
     listFile.value = "";
     if (!pending && now?.listName) {
@@ -231,7 +233,11 @@ function createSettings({button, dialog, notice, frame}) {
                                             "Kies eerst een bestand met een eigen lijst.";
       return false;
     }
-    const chosen = {listName: ownList() ? pending.name : null, reverse: reverse(), learn: learn.checked};
+    const chosen = {
+      listName: ownList() ? pending.name : null,
+      reverse: reverse(),
+      learn: learn.checked
+    };
     try {
       if (chosen.listName) await store.write("list", pending.bytes, false);
       localStorage.setItem(ChoicesKey, JSON.stringify(chosen));
