@@ -240,7 +240,12 @@ function createSettings({button, dialog, notice, frame}) {
     };
     try {
       if (chosen.listName) await store.write("list", pending.bytes, false);
-      localStorage.setItem(ChoicesKey, JSON.stringify(chosen));
+      // The built-in list, forward, without learning is the plain game again.
+      if (!chosen.listName && !chosen.reverse && !chosen.learn) {
+        localStorage.removeItem(ChoicesKey);
+      } else {
+        localStorage.setItem(ChoicesKey, JSON.stringify(chosen));
+      }
     } catch {
       settingsState.textContent = "De keuze kon niet in deze browser worden bewaard.";
       return false;
