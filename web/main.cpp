@@ -121,12 +121,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kavor_takes_key(const char* key, int held) {
 // The settings dialog's questions, answered by the program's own reader and report. Plain
 // calls, safe while the program sleeps; each gives JSON that the page frees.
 
+// The largest list file that is read at all.
+extern "C" EMSCRIPTEN_KEEPALIVE double kavor_list_limit() {
+  return static_cast<double>(vocabulary::MaxWordListBytes);
+}
+
 // A word list's pairs, or its errors with line and column, in Dutch.
 extern "C" EMSCRIPTEN_KEEPALIVE char* kavor_read_list(const char* bytes, int length, int reverse) {
-  if (static_cast<std::size_t>(length) > vocabulary::MaxWordListBytes) {
-    return ForPage("{\"pairs\":0,\"tooLarge\":" + std::to_string(vocabulary::MaxWordListBytes) +
-                   ",\"errors\":[]}");
-  }
   const auto reading =
       ReadList(std::string_view(bytes, static_cast<std::size_t>(length)), DirectionOf(reverse));
   std::string json = "{\"pairs\":" + std::to_string(reading.pairs.size()) + ",\"errors\":[";

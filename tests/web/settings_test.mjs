@@ -35,7 +35,9 @@ const ListFile = {
 };
 const answers = new Map(Pairs);
 // A window with room above the screen, where the settings' button shows.
-const Window = {viewport: {width: 1080, height: 700}};
+const Window = {
+  viewport: {width: 1080, height: 700}
+};
 
 async function newPage(context, url = server.url) {
   const page = await context.newPage();
@@ -71,23 +73,24 @@ async function answerWord(page, right) {
   await page.keyboard.type(right ? answers.get(shown) : "xxx");
   await page.keyboard.press("Enter");
   await waitFor(page, () => kavor.text(21).trim() !== "", "the verdict");
-  assert.equal(
-      (await page.evaluate(() => kavor.text(21))).trim(), right ? "GOED" : "FOUT", shown);
+  assert.equal((await page.evaluate(() => kavor.text(21))).trim(), right ? "GOED" : "FOUT", shown);
   return shown;
 }
 
 // The progress text as the store holds it.
-const storedProgress = (page) => page.evaluate(() => new Promise((resolve, reject) => {
-  const open = indexedDB.open("kavor");
-  open.onerror = () => reject(open.error);
-  open.onsuccess = () => {
-    const get = open.result.transaction("texts").objectStore("texts").get("progress");
-    get.onsuccess = () => {
-      open.result.close();
-      resolve(get.result ? new TextDecoder().decode(get.result) : null);
-    };
-  };
-}));
+const storedProgress = (page) =>
+    page.evaluate(() => new Promise((resolve, reject) => {
+                    const open = indexedDB.open("kavor");
+                    open.onerror = () => reject(open.error);
+                    open.onsuccess = () => {
+                      const get =
+                          open.result.transaction("texts").objectStore("texts").get("progress");
+                      get.onsuccess = () => {
+                        open.result.close();
+                        resolve(get.result ? new TextDecoder().decode(get.result) : null);
+                      };
+                    };
+                  }));
 
 const answerLines = (text) =>
     text.split("\n").filter((line) => line.startsWith("answer\t")).map((line) => line.split("\t"));
@@ -178,15 +181,16 @@ test("two tabs answering at once lose no answer", async () => {
     await Promise.all([answerWord(first, i % 2 === 0), answerWord(second, i % 2 === 1)]);
   }
   // A third tab starting folds the journal into the records while the two go on.
-  const [third] = await Promise.all(
-      [newPage(context), answerWord(first, true), answerWord(second, false)]);
+  const [third] =
+      await Promise.all([newPage(context), answerWord(first, true), answerWord(second, false)]);
   await Promise.all([third.reload(), answerWord(first, true), answerWord(second, false)]);
   assert.deepEqual(
       wordsByGame(await storedProgress(third)), {1: rounds + 2, 2: rounds + 2},
       "each tab its own game, with every answer");
   const view = await progressView(third);
   assert.match(view, /Gespeelde spellen: 2/);
-  assert.equal([...view.matchAll(/^  \d{4}-\d\d-\d\d +6 +[24] +[24] +[36][73]$/gm)].length, 2, view);
+  assert.equal(
+      [...view.matchAll(/^  \d{4}-\d\d-\d\d +6 +[24] +[24] +[36][73]$/gm)].length, 2, view);
   await context.close();
 });
 
@@ -251,15 +255,15 @@ test("the dialog works by keyboard, and its controls have their labels", async (
   assert.ok(names.checkbox?.some((n) => n.startsWith("Leren:")), JSON.stringify(names.checkbox));
   for (const name
            of ["De ingebouwde lijst (Duits en Nederlands)", "Een eigen lijst",
-               "De eerste kant tonen, de tweede intypen", "De tweede kant tonen, de eerste intypen"]) {
+               "De eerste kant tonen, de tweede intypen",
+               "De tweede kant tonen, de eerste intypen"]) {
     assert.ok(names.radio?.includes(name), `radio "${name}" in ${JSON.stringify(names.radio)}`);
   }
   for (const name of ["Toepassen", "Annuleren", "Voortgang opslaan als bestand"]) {
     assert.ok(names.button?.includes(name), `button "${name}" in ${JSON.stringify(names.button)}`);
   }
   const all = Object.values(names).flat();
-  for (const name of ["Bestand met de eigen lijst (of sleep het op de pagina)",
-                      "Voortgang uit een bestand lezen"]) {
+  for (const name of ["Kies een bestand met een eigen lijst", "Voortgang uit een bestand lezen"]) {
     assert.ok(all.includes(name), `the file picker "${name}"`);
   }
 
@@ -291,13 +295,14 @@ test("the progress goes to a file the terminal edition reads, and comes back", a
   try {
     fs.mkdirSync(path.join(folder, "kavor"), {mode: 0o700});
     await download.saveAs(path.join(folder, "kavor", "progress"));
-    assert.match(fs.readFileSync(path.join(folder, "kavor", "progress"), "utf8"),
-                 /^KAVOR progress 1\n/);
+    assert.match(
+        fs.readFileSync(path.join(folder, "kavor", "progress"), "utf8"), /^KAVOR progress 1\n/);
     fs.writeFileSync(path.join(folder, ListFile.name), ListFile.buffer);
     const stats = execFileSync(
-        path.join(root, "build/kavor"), ["--words", path.join(folder, ListFile.name), "--stats"],
-        {env: {...process.env, XDG_STATE_HOME: folder, LANG: "C.UTF-8", LC_ALL: "C.UTF-8"},
-         encoding: "utf8"});
+        path.join(root, "build/kavor"), ["--words", path.join(folder, ListFile.name), "--stats"], {
+          env: {...process.env, XDG_STATE_HOME: folder, LANG: "C.UTF-8", LC_ALL: "C.UTF-8"},
+          encoding: "utf8"
+        });
     assert.equal(stats.trimEnd(), view.trimEnd());
 
     // Read back into a browser that has none: the same progress.
@@ -317,7 +322,8 @@ test("the progress goes to a file the terminal edition reads, and comes back", a
     await fresh.setInputFiles(
         "#progress-file", {name: "lijst.csv", mimeType: "text/csv", buffer: ListFile.buffer});
     await waitFor(
-        fresh, () => document.getElementById("progress-state").textContent.includes("geen voortgang"),
+        fresh,
+        () => document.getElementById("progress-state").textContent.includes("geen voortgang"),
         "the refusal");
     assert.match(await storedProgress(fresh), /^KAVOR progress 1\n/);
     await other.close();

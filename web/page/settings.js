@@ -110,8 +110,14 @@ function createSettings({button, dialog, notice, frame}) {
       pending && !pending.reading.tooLarge && pending.reading.errors.length === 0;
 
   async function takeList(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    pending = {name: file.name, bytes, reading: readList(bytes)};
+    // A file too large is refused unread, as the terminal edition refuses it.
+    const limit = Module._kavor_list_limit();
+    const bytes = file.size > limit ? null : new Uint8Array(await file.arrayBuffer());
+    pending = {
+      name: file.name,
+      bytes,
+      reading: bytes ? readList(bytes) : {pairs: 0, tooLarge: limit, errors: []},
+    };
     dialog.querySelector("input[name=list][value=own]").checked = true;
     showList();
     showProgress();
@@ -131,7 +137,7 @@ function createSettings({button, dialog, notice, frame}) {
   async function showProgress() {
     try {
       const progress = await keptProgress();
-      const list = ownList() && pending ? pending.bytes : new Uint8Array(0);
+      const list = ownList() && pending?.bytes ? pending.bytes : new Uint8Array(0);
       const name = encoder.encode((ownList() && pending ? pending.name : "") + "\0");
       const progressBytes = progress ?? new Uint8Array(0);
       const result = withBytes(
@@ -271,7 +277,7 @@ function createSettings({button, dialog, notice, frame}) {
     field("progress-save").addEventListener("click", saveProgress);
     for (const input of dialog.querySelectorAll("input[type=radio]")) {
       input.addEventListener("change", () => {
-        if (pending) pending.reading = readList(pending.bytes);
+        if (pending?.bytes) pending.reading = readList(pending.bytes);
         showList();
         showProgress();
       });
@@ -283,7 +289,11 @@ function createSettings({button, dialog, notice, frame}) {
         if (done) dialog.close();
       });
     });
-    dialog.addEventListener("close", () => field("typing").focus());
+    dialog.addEventListener("close", () => {
+      // A list chosen and then cancelled is forgotten: the dialog opens on what stands.
+      if (!restartAfterGame) pending = null;
+      field("typing").focus();
+    });
 
     // A file dropped anywhere on the page is a word list.
     let dragging = 0;
