@@ -351,6 +351,46 @@ test("a store that fails does not stop the game, and the learner is told", async
   await context.close();
 });
 
+test("a damaged progress is kept aside, never overwritten, and the learner is told", async () => {
+  const context = await browser.newContext(Window);
+  const page = await newPage(context);
+  await chooseListAndLearn(page);
+  const damaged = "KAVOR progress 1\npair\tforward\tnot a box\n";
+  await page.evaluate(
+      (text) => new Promise((resolve) => {
+        const open = indexedDB.open("kavor");
+        open.onsuccess = () => {
+          const tx = open.result.transaction("texts", "readwrite");
+          tx.objectStore("texts").put(new TextEncoder().encode(text), "progress");
+          tx.oncomplete = () => {
+            open.result.close();
+            resolve();
+          };
+        };
+      }),
+      damaged);
+  await page.reload();
+  await showsText(page, 10, "KAVOR");
+  await startGame(page);
+  const missed = await answerWord(page, false);
+  assert.match(await page.textContent("#notice"), /was beschadigd/);
+  const texts =
+      await page.evaluate(() => new Promise((resolve) => {
+                            const open = indexedDB.open("kavor");
+                            open.onsuccess = () => {
+                              const store = open.result.transaction("texts").objectStore("texts");
+                              const keys = store.getAllKeys(), values = store.getAll();
+                              values.onsuccess = () => resolve(Object.fromEntries(keys.result.map(
+                                  (key, i) => [key, new TextDecoder().decode(values.result[i])])));
+                            };
+                          }));
+  const aside = Object.keys(texts).filter((key) => key.startsWith("progress.damaged-"));
+  assert.equal(aside.length, 1, Object.keys(texts).join(", "));
+  assert.equal(texts[aside[0]], damaged);
+  assert.match(texts.progress, new RegExp(`answer\t1\t.*\twrong\t${missed}\t`));
+  await context.close();
+});
+
 test("offline, the installed app takes a list and keeps its progress", async () => {
   const context = await browser.newContext(Window);
   const page = await newPage(context, site.url);

@@ -319,14 +319,33 @@ function createSettings({button, dialog, notice, frame}) {
       takeList(file);
     });
 
-    // The button goes in a margin beside the screen; without one it waits unseen in the
-    // corner, and shows while a pointer moves or a finger touches the page.
+    // The button goes in a corner of the window that neither the screen nor a key of the
+    // key row covers; where every corner is covered it waits unseen in the first, and
+    // shows while a pointer moves or a finger touches the page.
+    const Size = 40;  // the button with its gap, in CSS px
     const place = () => {
-      const box = document.getElementById("screen").getBoundingClientRect();
-      button.classList.toggle("tucked", box.top < 40 && box.left < 40);
+      const covered =
+          [document.getElementById("screen"), ...document.querySelectorAll("#keys button")]
+              .map((element) => element.getBoundingClientRect())
+              .filter((box) => box.width > 0 && box.height > 0);
+      const width = window.innerWidth, height = window.innerHeight;
+      const corners =
+          [[0, 0], [width - Size, 0], [0, height - Size], [width - Size, height - Size]];
+      const free = corners.find(
+          ([x, y]) => covered.every(
+              (box) => box.right <= x || box.left >= x + Size || box.bottom <= y ||
+                  box.top >= y + Size));
+      const [x, y] = free ?? corners[0];
+      button.style.left = x + 4 + "px";
+      button.style.top = y + 4 + "px";
+      button.classList.toggle("tucked", !free);
     };
-    new ResizeObserver(place).observe(document.getElementById("screen"));
-    window.addEventListener("resize", place);
+    const placeSoon = () => requestAnimationFrame(place);
+    const watch = new ResizeObserver(placeSoon);
+    watch.observe(document.getElementById("screen"));
+    watch.observe(document.getElementById("touch"));
+    window.addEventListener("resize", placeSoon);
+    window.visualViewport?.addEventListener("resize", placeSoon);
     let awake = null;
     const wake = () => {
       button.classList.add("awake");
@@ -335,7 +354,7 @@ function createSettings({button, dialog, notice, frame}) {
     };
     window.addEventListener("pointermove", wake);
     window.addEventListener("pointerdown", wake);
-    place();
+    placeSoon();
   }
 
   return {
