@@ -351,6 +351,22 @@ test("a store that fails does not stop the game, and the learner is told", async
   await context.close();
 });
 
+test("a lock that another tab keeps does not freeze the game", async () => {
+  const context = await browser.newContext(Window);
+  const page = await newPage(context);
+  await chooseListAndLearn(page);
+  await startGame(page);
+  await answerWord(page, true);
+  // Work stopped in the middle, holding the store's lock for good.
+  await page.evaluate(() => {
+    navigator.locks.request("kavor-store", () => new Promise(() => {}));
+  });
+  await answerWord(page, false);
+  await answerWord(page, true);
+  assert.match(await page.textContent("#notice"), /niet onthouden/);
+  await context.close();
+});
+
 test("a damaged progress is kept aside, never overwritten, and the learner is told", async () => {
   const context = await browser.newContext(Window);
   const page = await newPage(context);

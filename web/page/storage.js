@@ -84,7 +84,10 @@ function createStore({tell}) {
     }
   }
 
-  // Settles once the lock is held; it is held until unlock().
+  // Settles once the lock is held; it is held until unlock(). A lock that another tab
+  // keeps longer than a write takes (a tab stopped mid-write) is given up on, so that it
+  // cannot freeze a game here: the program then keeps nothing more of its run.
+  const LockWaitMs = 2000;
   function lock() {
     if (!navigator.locks) {
       try {
@@ -94,18 +97,19 @@ function createStore({tell}) {
       }
     }
     return new Promise((granted, refused) => {
-      navigator.locks
-          .request(StoreLock, () => new Promise((end) => {
-                                release = end;
-                                granted();
-                              }))
-          .catch((error) => {
-            try {
-              failed("locking", error);
-            } catch (thrown) {
-              refused(thrown);
-            }
-          });
+      // The lock is held while this promise is unsettled: until unlock() settles it.
+      const hold = () => new Promise((end) => {
+        release = end;
+        granted();
+      });
+      const wait = {signal: AbortSignal.timeout(LockWaitMs)};
+      navigator.locks.request(StoreLock, wait, hold).catch((error) => {
+        try {
+          failed("locking", error);
+        } catch (thrown) {
+          refused(thrown);
+        }
+      });
     });
   }
   async function unlock() {
