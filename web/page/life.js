@@ -20,7 +20,6 @@ const settings = createSettings({
   button: document.getElementById("settings-button"),
   dialog: document.getElementById("settings"),
   notice: document.getElementById("notice"),
-  frame,
 });
 
 // Whether the program takes a key event, asked of it at once (web/main.cpp). A plain

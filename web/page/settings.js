@@ -16,23 +16,25 @@ const Notices = {
   damaged: "De bewaarde voortgang was beschadigd. Hij is apart bewaard en er is een " +
       "nieuwe begonnen.",
   list: "De eigen woordenlijst kon niet worden gelezen: KAVOR speelt met de ingebouwde lijst.",
+  later: "De nieuwe keuze geldt vanaf het volgende spel.",
 };
 
-function createSettings({button, dialog, notice, frame}) {
+function createSettings({button, dialog, notice}) {
   const field = (id) => document.getElementById(id);
   const listFile = field("list-file"), listState = field("list-state");
   const listErrors = field("list-errors"), learn = field("learn");
   const view = field("progress-view"), progressState = field("progress-state");
   const settingsState = field("settings-state");
   const told = new Set();
-  let pending = null;  // the list chosen in the dialog: {name, bytes, pairs, errors}
+  // The list chosen in the dialog: {name, bytes, reading}, its bytes null when too large.
+  let pending = null;
   let restartAfterGame = false;
   let screen = "other";
 
   function tell(what) {
     if (told.has(what)) return;
     told.add(what);
-    notice.querySelector("span").textContent = Notices[what] ?? what;
+    notice.querySelector("span").textContent = Notices[what];
     notice.hidden = false;
   }
   notice.querySelector("button").addEventListener("click", () => {
@@ -258,7 +260,7 @@ function createSettings({button, dialog, notice, frame}) {
     }
     if (screen === "game") {
       restartAfterGame = true;
-      tell("De nieuwe keuze geldt vanaf het volgende spel.");
+      tell("later");
     } else {
       location.reload();
     }
