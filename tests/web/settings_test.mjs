@@ -170,6 +170,28 @@ test(
       await context.close();
     });
 
+test("choices made during a game take effect when it ends", async () => {
+  const context = await browser.newContext(Window);
+  const page = await newPage(context);
+  await startGame(page);
+  await fieldWaiting(page);
+  await page.click("#settings-button");
+  await page.check("input[name=direction][value=reverse]");
+  await page.click("#settings-apply");
+  assert.match(await page.textContent("#notice"), /vanaf het volgende spel/);
+  // The game goes on as it was, with the program's field given its keys back.
+  assert.equal(await page.evaluate(() => document.activeElement.id), "typing");
+  await page.keyboard.type("xxx");
+  await page.keyboard.press("Enter");
+  await waitFor(page, () => kavor.text(21).trim() === "FOUT", "the verdict");
+  await Promise.all([page.waitForEvent("load"), page.keyboard.press("Escape")]);
+  await showsText(page, 10, "KAVOR");
+  assert.deepEqual(
+      await page.evaluate(() => JSON.parse(localStorage.getItem("kavor.choices"))),
+      {listName: null, reverse: true, learn: false});
+  await context.close();
+});
+
 test("two tabs answering at once lose no answer", async () => {
   const context = await browser.newContext(Window);
   const first = await newPage(context);
