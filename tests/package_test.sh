@@ -11,18 +11,8 @@ debs=("$folder"/kavor_*.deb)
 deb=${debs[0]:-}
 [ -n "$deb" ] || { echo "package_test: no kavor_*.deb in $folder" >&2; exit 1; }
 
-passed=0
-failed=0
-check() {
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name" >&2
-  fi
-}
+# shellcheck source=tests/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
@@ -107,5 +97,4 @@ lintian_is_clean() {
 # running as root).
 check "lintian finds nothing" lintian_is_clean
 
-echo "package: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report package

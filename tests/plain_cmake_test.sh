@@ -11,18 +11,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-passed=0
-failed=0
-check() {
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name" >&2
-  fi
-}
+# shellcheck source=tests/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # The README's two blocks: the packages to install, then the commands.
 awk -v packages="$work/packages" -v commands="$work/commands" '
@@ -103,5 +93,4 @@ check "without ninja-build, configuring says so" names_the_tool ninja-build
 build "$work/make" "$(head -n 1 <<<"$make_commands")"
 check "without make, configuring says so" names_the_tool make
 
-echo "plain_cmake: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report plain_cmake

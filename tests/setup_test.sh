@@ -69,18 +69,8 @@ echo "installed ${packages[*]}" >>"$FAKE_APT/calls"
 EOF
 chmod +x "$work/bin"/*
 
-passed=0
-failed=0
-check() {
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name" >&2
-  fi
-}
+# shellcheck source=tests/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # Runs set-up in a fresh state: `lists` or `no-lists`, then set-up's arguments; leaves its
 # output in $out, its status in $status and apt-get's calls in $calls.
@@ -173,5 +163,4 @@ run_setup lists --dry-run run
 check "dry run with lists: the sizes" has "After this operation, 4096 kB"
 check "dry run with lists: nothing installed" eval '! installed_any'
 
-echo "setup: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report setup

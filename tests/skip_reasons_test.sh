@@ -10,18 +10,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-passed=0
-failed=0
-check() {
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name" >&2
-  fi
-}
+# shellcheck source=tests/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # A test folder as the build writes it: the listing after the run, one result file a test.
 results=$work/results
@@ -85,5 +75,4 @@ parecord (Debian's pulseaudio-utils), not installed"
 run_ctest "$PATH" -R Plain
 check "a run without skips lists none" not_says "Why they were skipped"
 
-echo "skip_reasons: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report skip_reasons
