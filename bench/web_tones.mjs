@@ -48,9 +48,9 @@ const {server, url} = await servePage(html);
 
 let browser;
 try {
-  browser = await launchChromium(chromium, findChromium(Tool), [
-    "--disable-gpu", "--no-first-run", "--autoplay-policy=no-user-gesture-required"
-  ]);
+  browser = await launchChromium(
+      chromium, findChromium(Tool),
+      ["--disable-gpu", "--no-first-run", "--autoplay-policy=no-user-gesture-required"]);
   const game = [], menu = [];
   for (let run = 0; run < runs; run++) {
     const context = await browser.newContext();
@@ -90,8 +90,9 @@ try {
   const median = sorted[sorted.length >> 1];
   const row = (what, value, target) =>
       console.log(`${what.padEnd(44)} ms   ${value.toFixed(1).padStart(8)}  ${target}`);
-  console.log(`\nweb tone delay: screen change to the tone's start on the audio clock, ` +
-              `${runs} game(s) of ${Words} words, ${game.length} tones\n`);
+  console.log(
+      `\nweb tone delay: screen change to the tone's start on the audio clock, ` +
+      `${runs} game(s) of ${Words} words, ${game.length} tones\n`);
   row("web tone delay in a game: median", median, "<= 10");
   row("web tone delay in a game: worst", sorted.at(-1), "<= 30");
   row("web tone delay in the menu, audio asleep", Math.max(...menu), "");

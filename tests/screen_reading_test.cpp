@@ -165,7 +165,9 @@ TEST_F(ReadingTheProgram, TellsEveryScreenAndWhatHappensInTheGame) {
   EXPECT_EQ(saying("Maak Uw keuze.").size(), 3u);
   for (const std::string& reading : readings) {
     const auto say = reading.find("\"say\":");
-    if (say != std::string::npos) EXPECT_EQ(reading.find("..", say), std::string::npos) << reading;
+    if (say != std::string::npos) {
+      EXPECT_EQ(reading.find("..", say), std::string::npos) << reading;
+    }
   }
 
   // Each word as it is asked: in German, with its letters.
