@@ -93,14 +93,17 @@ async function geometry(page) {
 function assertInSight(g, what) {
   for (const name of ["field", "time"]) {
     const box = g[name];
-    assert.ok(box.top >= g.visible.top - 0.5 && box.bottom <= g.visible.bottom + 0.5,
-              `${what}: the ${name} at ${box.top}-${box.bottom}, visible ${JSON.stringify(g.visible)}`);
-    assert.ok(box.top >= g.shown.top - 0.5 && box.bottom <= g.shown.bottom + 0.5,
-              `${what}: the ${name} cut away (${JSON.stringify(g.shown)})`);
+    assert.ok(
+        box.top >= g.visible.top - 0.5 && box.bottom <= g.visible.bottom + 0.5,
+        `${what}: the ${name} at ${box.top}-${box.bottom}, visible ${JSON.stringify(g.visible)}`);
+    assert.ok(
+        box.top >= g.shown.top - 0.5 && box.bottom <= g.shown.bottom + 0.5,
+        `${what}: the ${name} cut away (${JSON.stringify(g.shown)})`);
   }
-  assert.ok(g.esc.height >= 44 && g.esc.top >= g.visible.top - 0.5 &&
-                g.esc.bottom <= g.visible.bottom + 0.5 && g.esc.right <= g.visible.right + 0.5,
-            `${what}: Esc at ${JSON.stringify(g.esc)}`);
+  assert.ok(
+      g.esc.height >= 44 && g.esc.top >= g.visible.top - 0.5 &&
+          g.esc.bottom <= g.visible.bottom + 0.5 && g.esc.right <= g.visible.right + 0.5,
+      `${what}: Esc at ${JSON.stringify(g.esc)}`);
 }
 
 async function screenshot(page, name) {
@@ -110,36 +113,41 @@ async function screenshot(page, name) {
 
 // Until the page has laid itself out for the visible part of `height` CSS px.
 const settled = (page, height) => waitFor(
-    page, (h) => Math.abs(window.visualViewport.height - h) < 1 &&
+    page,
+    (h) => Math.abs(window.visualViewport.height - h) < 1 &&
         document.getElementById("touch").getBoundingClientRect().bottom <=
             window.visualViewport.offsetTop + h + 0.5,
     `the layout for ${height} px`, height);
 
 for (const [width, height, keyboard, side] of [[844, 390, 195, true], [390, 844, 300, false]]) {
   const way = side ? "sideways" : "upright";
-  test(`held ${way}, a soft keyboard that shrinks the page hides nothing that is needed`,
-       async () => {
-         const {context, page} = await phoneInGame(width, height);
-         const whole = await geometry(page);
-         await page.setViewportSize({width, height: height - keyboard});
-         await settled(page, height - keyboard);
-         const g = await geometry(page);
-         await screenshot(page, `keyboard-shrunk-${way}`);
-         assertInSight(g, `shrunk ${way}`);
-         if (side) {
-           assert.ok(g.cell.width >= 6 && g.cell.height >= 11, JSON.stringify(g.cell));
-         } else {
-           assert.ok(g.cell.width >= whole.cell.width - 0.01 && g.cell.height >= whole.cell.height - 0.01,
-                     `${JSON.stringify(g.cell)} against ${JSON.stringify(whole.cell)}`);
-         }
-         // The keyboard goes down: all 25 rows again.
-         await page.setViewportSize({width, height});
-         await settled(page, height);
-         const back = await geometry(page);
-         assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("frame")).clipPath), "none");
-         assert.deepEqual(back.cell, whole.cell);
-         await context.close();
-       });
+  test(
+      `held ${way}, a soft keyboard that shrinks the page hides nothing that is needed`,
+      async () => {
+        const {context, page} = await phoneInGame(width, height);
+        const whole = await geometry(page);
+        await page.setViewportSize({width, height: height - keyboard});
+        await settled(page, height - keyboard);
+        const g = await geometry(page);
+        await screenshot(page, `keyboard-shrunk-${way}`);
+        assertInSight(g, `shrunk ${way}`);
+        if (side) {
+          assert.ok(g.cell.width >= 6 && g.cell.height >= 11, JSON.stringify(g.cell));
+        } else {
+          assert.ok(
+              g.cell.width >= whole.cell.width - 0.01 && g.cell.height >= whole.cell.height - 0.01,
+              `${JSON.stringify(g.cell)} against ${JSON.stringify(whole.cell)}`);
+        }
+        // The keyboard goes down: all 25 rows again.
+        await page.setViewportSize({width, height});
+        await settled(page, height);
+        const back = await geometry(page);
+        assert.equal(
+            await page.evaluate(() => getComputedStyle(document.getElementById("frame")).clipPath),
+            "none");
+        assert.deepEqual(back.cell, whole.cell);
+        await context.close();
+      });
 
   test(`held ${way}, a soft keyboard laid over the page hides nothing that is needed`, async () => {
     const {context, page} = await phoneInGame(width, height);
@@ -161,17 +169,19 @@ for (const [width, height, keyboard, side] of [[844, 390, 195, true], [390, 844,
   });
 }
 
-test("held sideways without a keyboard, the key row stands beside a screen that fills the height",
-     async () => {
-       const {context, page} = await phoneInGame(844, 390);
-       await page.evaluate(() => document.activeElement.blur());
-       await waitFor(page, () => document.getElementById("touch").classList.contains("beside"),
-                     "the key row beside the screen");
-       const screen = await page.locator("#screen").boundingBox();
-       const keys = await page.locator("#touch").boundingBox();
-       // Under the screen, two rows of keys would leave it some 600 px wide.
-       assert.ok(screen.width >= 660, `${screen.width}x${screen.height}`);
-       assert.ok(screen.x + screen.width <= keys.x + 0.5, "the screen and the keys overlap");
-       await screenshot(page, "sideways");
-       await context.close();
-     });
+test(
+    "held sideways without a keyboard, the key row stands beside a screen that fills the height",
+    async () => {
+      const {context, page} = await phoneInGame(844, 390);
+      await page.evaluate(() => document.activeElement.blur());
+      await waitFor(
+          page, () => document.getElementById("touch").classList.contains("beside"),
+          "the key row beside the screen");
+      const screen = await page.locator("#screen").boundingBox();
+      const keys = await page.locator("#touch").boundingBox();
+      // Under the screen, two rows of keys would leave it some 600 px wide.
+      assert.ok(screen.width >= 660, `${screen.width}x${screen.height}`);
+      assert.ok(screen.x + screen.width <= keys.x + 0.5, "the screen and the keys overlap");
+      await screenshot(page, "sideways");
+      await context.close();
+    });

@@ -3,11 +3,11 @@
 // whichever leaves the screen larger. While a soft keyboard is up the key row keeps only
 // the keys that keyboard lacks, and in a game a screen whose cells would come out too
 // small to read shows only the rows that the game needs.
-function createLayout({ touchBar, keyRow, typing }) {
+function createLayout({touchBar, keyRow, typing}) {
   const ReadableCell = 11;  // CSS px: the height below which a game's cells are cut to size
   let gameRows = null;      // [first, last]: the game's rows that must show, from the look
   let inGame = false;
-  let room = { left: 0, top: 0, width: window.innerWidth, height: window.innerHeight };
+  let room = {left: 0, top: 0, width: window.innerWidth, height: window.innerHeight};
   let fit = () => {};
   const tallest = new Map();  // the tallest visible height seen at each width
 
@@ -16,9 +16,9 @@ function createLayout({ touchBar, keyRow, typing }) {
   function visible() {
     const view = window.visualViewport;
     if (!view || Math.abs(view.scale - 1) > 0.01) {
-      return { left: 0, top: 0, width: window.innerWidth, height: window.innerHeight };
+      return {left: 0, top: 0, width: window.innerWidth, height: window.innerHeight};
     }
-    return { left: view.offsetLeft, top: view.offsetTop, width: view.width, height: view.height };
+    return {left: view.offsetLeft, top: view.offsetTop, width: view.width, height: view.height};
   }
 
   // A soft keyboard is up where the text field has the focus on a touch screen and much of
@@ -44,8 +44,9 @@ function createLayout({ touchBar, keyRow, typing }) {
 
   function placeKeys(view, beside) {
     touchBar.classList.toggle("beside", beside);
-    Object.assign(touchBar.style, beside ? { width: "", height: view.height + "px" } :
-                                           { width: view.width + "px", height: "" });
+    Object.assign(
+        touchBar.style,
+        beside ? {width: "", height: view.height + "px"} : {width: view.width + "px", height: ""});
     if (beside) {
       // As many keys to a column as the height holds.
       const button = [...keyRow.querySelectorAll("button")].find((b) => b.offsetHeight > 0);
@@ -55,7 +56,7 @@ function createLayout({ touchBar, keyRow, typing }) {
     const width = touchBar.offsetWidth, height = touchBar.offsetHeight;
     touchBar.style.left = view.left + (beside ? view.width - width : 0) + "px";
     touchBar.style.top = view.top + (beside ? 0 : view.height - height) + "px";
-    return beside ? { ...view, width: view.width - width } : { ...view, height: view.height - height };
+    return beside ? {...view, width: view.width - width} : {...view, height: view.height - height};
   }
 
   function arrange() {
@@ -68,7 +69,7 @@ function createLayout({ touchBar, keyRow, typing }) {
       const cell = (s) => cellHeight(s, rowsFor(s));
       space = cell(beside) > cell(under) ? beside : placeKeys(view, false);
     }
-    room = { ...space, rows: rowsFor(space) };
+    room = {...space, rows: rowsFor(space)};
     fit();
   }
 
