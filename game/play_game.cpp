@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "game/answer_rules.h"
 #include "game/game.h"
 #include "game/game_layout.h"
 #include "kit/beep.h"
@@ -49,9 +50,9 @@ constexpr ScreenLine ClosingPrompt{PromptRow, PromptColumn, "Druk op ESCAPE"};
 
 // Light grey on black over the German word, the answer, the right answer and the verdict.
 constexpr std::array<ScreenLine, 4> FeedbackBlanks{{
-    {GermanRow, 4, "                                   "},
-    {AnswerRow, 4, "                                   "},
-    {RightAnswerRow, 4, "                                   "},
+    {GermanRow, FeedbackFirstColumn, "                                   "},
+    {AnswerRow, FeedbackFirstColumn, "                                   "},
+    {RightAnswerRow, FeedbackFirstColumn, "                                   "},
     {VerdictRow, 1,
      "                                                                               "},
 }};
@@ -131,17 +132,6 @@ void WriteStatistics(int wordNumber, int rightCount, int wrongCount, double perc
   WriteValue(PercentageLabel.row, percentage);
 }
 
-std::string Capitals(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-std::string AnswerTemplate(const std::string& dutch) {
-  return Capitals(dutch.front() + std::string(dutch.size() - 2, '.') + dutch.back());
-}
-
 }  // namespace
 
 void ClearFeedback() {
@@ -149,14 +139,29 @@ void ClearFeedback() {
   kit::DrawLines(FeedbackBlanks);
 }
 
+std::size_t UniformChooser::nextWord() {
+  return static_cast<std::size_t>(std::floor(static_cast<double>(count_) * console::random()));
+}
+
 void PlayGame() {
-  std::int16_t wordIndex = 0;
+  GameWords words;
+  words.pairs.reserve(vocabulary::WordCount);
+  for (int i = 1; i <= vocabulary::WordCount; ++i) {
+    words.pairs.push_back({vocabulary::GermanWords[i], vocabulary::DutchWords[i]});
+  }
+  UniformChooser chooser;
+  PlayGame(words, chooser);
+}
+
+void PlayGame(const GameWords& words, WordChooser& chooser) {
+  std::size_t wordIndex = 0;
   std::int16_t wordNumber = 0;
   std::int16_t rightCount = 0;
   std::int16_t wrongCount = 0;
   std::int16_t fieldExitKey = 0;
 
   console::randomize(console::secondsSinceMidnight());
+  chooser.startGame(words);
   DrawGameScreen();
   rightCount = 0;
   wrongCount = 0;
@@ -164,12 +169,10 @@ void PlayGame() {
 
   for (wordNumber = 1; wordNumber <= WordsPerGame; ++wordNumber) {
     ClearFeedback();
-    wordIndex =
-        static_cast<std::int16_t>(1 + std::floor(vocabulary::WordCount * console::random()));
-    const std::string& german = vocabulary::GermanWords[wordIndex];
-    const std::string& dutch = vocabulary::DutchWords[wordIndex];
-    WriteCentred(GermanRow, german);
-    AnswerText = AnswerTemplate(dutch);
+    wordIndex = chooser.nextWord();
+    const vocabulary::WordPair& pair = words.pairs[wordIndex];
+    WriteCentred(GermanRow, pair.shown);
+    AnswerText = AnswerTemplate(pair.answer, words.foldAccents);
     SecondsLeft = AnswerSeconds;
     WriteTimeLabel();
 
@@ -181,12 +184,19 @@ void PlayGame() {
     AnswerField(AnswerText, AnswerRow, CentredColumn(AnswerText.size()), length, fieldExitKey);
     if (fieldExitKey == 27) break;
 
-    const std::string rightAnswer = Capitals(dutch);
+    const std::string rightAnswer = Capitals(pair.answer, words.foldAccents);
     WriteCentred(RightAnswerRow, rightAnswer);
-    if (SecondsLeft <= 0) {
+    // The first rule that applies wins. The chooser hears it before the learner sees it,
+    // so that what the learner saw judged is kept.
+    const Judgement judgement = SecondsLeft <= 0 ? Judgement::timeOut
+                                : Matches(AnswerText, pair.answer, words.foldAccents)
+                                    ? Judgement::right
+                                    : Judgement::wrong;
+    chooser.judged(wordIndex, judgement);
+    if (judgement == Judgement::timeOut) {
       ++wrongCount;
       Show(TimeOut);
-    } else if (Capitals(AnswerText) == rightAnswer) {
+    } else if (judgement == Judgement::right) {
       ++rightCount;
       Show(Right);
     } else {

@@ -131,7 +131,6 @@ TEST_F(Play, ARightAnswerInSmallLettersThenAWrongOneThenEscBackToTheMenu) {
       << panel(AnswerRow);
   session.send("C-y");
   ASSERT_TRUE(session.waitUntil([&] { return panel(AnswerRow).empty(); })) << panel(AnswerRow);
-  session.send("M-c");  // an Alt chord is one key, not Esc: the game goes on
   session.send("q", true);
   session.send("Enter");
   ASSERT_TRUE(session.waitForText("FOUT")) << session.screen();
@@ -139,7 +138,9 @@ TEST_F(Play, ARightAnswerInSmallLettersThenAWrongOneThenEscBackToTheMenu) {
   EXPECT_TRUE(std::regex_search(row(PercentageRow), std::regex(R"(Perc\.+: +50\b)")))
       << row(PercentageRow);
 
-  session.send("Escape");
+  // Esc and the next key in one go (as tmux sends Alt+X, and a slow link delivers a quick
+  // Esc then X): the Esc is still Esc, and ends the game.
+  session.send("M-x");
   ASSERT_TRUE(session.waitUntil([&] {
     return row(9).find("HOOFDMENU") != std::string::npos &&
            session.screen().find("Tijd") == std::string::npos;
