@@ -1,6 +1,6 @@
 # The front door: everything goes through CMake's presets. Each command first installs
 # what its purpose needs, where it is missing (scripts/setup; see --dry-run).
-.PHONY: all build run test test-sanitize test-web test-package setup web bench bench-web \
+.PHONY: all build run test test-sanitize test-web test-orca test-package setup web bench bench-web \
         fuzz screenshots deb install clean format check-format
 
 # The command that set-up names when it stops and asks to be run again.
@@ -48,6 +48,12 @@ web:
 test-web: web build
 	@build/kavor_screenshots build-web/expected --cells build-web/expected/screens.json
 	@cd tests/web && node --test *_test.mjs
+
+# The page with a real screen reader: Orca reads it in Chromium under Xvfb, its speech
+# written to a file. Installs, where missing, Orca, speech-dispatcher, Xvfb and xdotool.
+test-orca: web
+	@scripts/setup orca
+	@tests/web/orca_test.sh build-web/index.html
 
 test-sanitize:
 	@cmake --preset sanitize >/dev/null

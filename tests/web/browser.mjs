@@ -18,15 +18,19 @@ export function chromiumPath() {
       .trim();
 }
 
+// How every test's Chromium runs: quiet, and allowed to play sound before a gesture.
+export const ChromiumArgs = [
+  "--disable-gpu", "--disable-background-networking", "--disable-component-update",
+  "--disable-sync", "--no-first-run", "--autoplay-policy=no-user-gesture-required"
+];
+// Chromium's sandbox cannot run as root; everyone else keeps it.
+export const sandboxed = process.getuid?.() !== 0;
+
 export function launch(extraArgs = []) {
   return chromium.launch({
     executablePath: chromiumPath(),
-    // Chromium's sandbox cannot run as root; everyone else keeps it.
-    chromiumSandbox: process.getuid?.() !== 0,
-    args: [
-      "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-      "--disable-sync", "--no-first-run", "--autoplay-policy=no-user-gesture-required", ...extraArgs
-    ],
+    chromiumSandbox: sandboxed,
+    args: [...ChromiumArgs, ...extraArgs],
   });
 }
 

@@ -6,16 +6,15 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
-import {chromiumPath} from "./browser.mjs";
+import {ChromiumArgs, chromiumPath, sandboxed} from "./browser.mjs";
 
 export async function launchOverPipe() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "kavor-cdp-"));
   const args = [
-    "--headless", "--remote-debugging-pipe", `--user-data-dir=${profile}`, "--disable-gpu",
-    "--no-first-run", "--disable-background-networking", "--disable-component-update",
-    "--disable-sync", "--autoplay-policy=no-user-gesture-required", "about:blank"
+    "--headless", "--remote-debugging-pipe", `--user-data-dir=${profile}`, ...ChromiumArgs,
+    "about:blank"
   ];
-  if (process.getuid?.() === 0) args.unshift("--no-sandbox");
+  if (!sandboxed) args.unshift("--no-sandbox");
   const child =
       spawn(chromiumPath(), args, {stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"]});
   const [toBrowser, fromBrowser] = [child.stdio[3], child.stdio[4]];

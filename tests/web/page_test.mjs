@@ -22,6 +22,12 @@ let server, browser, page;
 // Sees every oscillator the page starts, and listens to what reaches the speakers.
 function instrumentAudio() {
   window.__oscillators = [];
+  window.__suspends = 0;
+  const suspend = AudioContext.prototype.suspend;
+  AudioContext.prototype.suspend = function() {
+    window.__suspends++;
+    return suspend.apply(this, arguments);
+  };
   const start = OscillatorNode.prototype.start;
   const stop = OscillatorNode.prototype.stop;
   OscillatorNode.prototype.start = function(when = 0) {
@@ -268,9 +274,15 @@ test("the instructions, and Esc back to the menu", async () => {
   await assertScreen(expected.menu, "menu after the instructions");
 });
 
+let suspendsBeforeTheGame = 0;
+
 test("a word answered right in small letters", async () => {
+  suspendsBeforeTheGame = await page.evaluate(() => window.__suspends);
   await page.keyboard.press("1");
   await fieldWaiting();
+  // The audio stays awake in a game, between the countdown's ticks too.
+  await page.waitForTimeout(1500);
+  assert.equal(await page.evaluate(() => kavor.audio()), "running");
   const [, dutch] = await askedPair();
   // The first letter is on the screen already: typing it changes no cell.
   const typeLetter = async (letter) => {
@@ -316,6 +328,11 @@ test("a wrong word, then Esc in the field back to the menu", async () => {
   await page.keyboard.press("Escape");
   await showsText(9, "HOOFDMENU");
   await assertScreen(expected.menu, "menu after a game");
+  assert.equal(
+      await page.evaluate(() => window.__suspends), suspendsBeforeTheGame,
+      "the audio slept in the game");
+  // Back on a fixed screen it sleeps after a second of silence.
+  await waitFor(() => kavor.audio() === "suspended", "the audio to sleep in the menu");
 });
 
 test("after 9 the page says that KAVOR has ended and how to start again", async () => {

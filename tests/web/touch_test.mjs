@@ -55,6 +55,8 @@ test("a tap on the screen gives the text field the focus, and the key row shows"
            of ["1", "2", "9", "Enter", "Esc", "Terugtoets", "Links", "Rechts", "Begin", "Einde",
                "Invoegen", "Wissen", "Ctrl+Y"]) {
     assert.ok(await key(name).isVisible(), `no visible key ${name}`);
+    const height = (await key(name).boundingBox()).height;
+    assert.ok(height >= 44, `the key ${name} is ${height} CSS px tall`);
   }
   // The screen and the key row share the window, the row under the screen or beside it;
   // neither covers the other.

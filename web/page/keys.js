@@ -25,6 +25,11 @@ function createKeys({typing, keyRow, takes, onKey}) {
       return;
     }
     if (event.isComposing) return;
+    // An ended (or failed) program is asked nothing more: only Enter, to start anew.
+    if (ended) {
+      if (event.key === "Enter") location.reload();
+      return;
+    }
     const key = {key: event.key, held: heldOf(event)};
     if (!takes(key.key, key.held)) return;
     event.preventDefault();

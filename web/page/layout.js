@@ -9,6 +9,7 @@ function createLayout({touchBar, keyRow, typing}) {
   let inGame = false;
   let room = {left: 0, top: 0, width: window.innerWidth, height: window.innerHeight};
   let fit = () => {};
+  let cellShape = 16 / 9;     // a cell's height over its width, from the look
   const tallest = new Map();  // the tallest visible height seen at each width
 
   // The part of the layout viewport that shows. Pinch-zoomed, the learner is looking
@@ -32,7 +33,7 @@ function createLayout({touchBar, keyRow, typing}) {
 
   // The CSS height of a cell when the screen, or its rows [first, last], fill `space`.
   const cellHeight = (space, [first, last]) =>
-      Math.min(space.height / (last - first + 1), space.width / Columns * 16 / 9);
+      Math.min(space.height / (last - first + 1), space.width / Columns * cellShape);
 
   // The rows to show in `space`: all, unless a game's cells would be too small to read and
   // its own rows come out larger.
@@ -77,6 +78,7 @@ function createLayout({touchBar, keyRow, typing}) {
     // `fitScreen` fits the screen to room().
     start(look, fitScreen) {
       gameRows = look.gameRows;
+      cellShape = look.cellHeight / look.cellWidth;
       fit = fitScreen;
       window.addEventListener("resize", arrange);
       window.visualViewport?.addEventListener("resize", arrange);

@@ -5,26 +5,20 @@ const Rows = 25, Columns = 80;
 // `room()` gives the CSS pixels the screen may take, from the page's layout; `bell` is the
 // visible bell, whose flashes the hooks count.
 function createScreen({frame, canvas, cursorBar, room, bell}) {
-  const context = canvas.getContext("2d", {alpha: false});
+  const painter = createPainter(canvas.getContext("2d", {alpha: false}));
   // The model: character and attribute of every cell, as the program presented them.
   const cells = new Uint8Array(Rows * Columns * 2);
   let look = null;      // cell size, font, palette, glyphs and shapes, from the program
-  let glyphs = [];      // the text of every code-page byte
   let painted = false;  // the canvas holds the model
   let xEdges = [], yEdges = [];
   let scale = 1;  // device pixels per pixel of the 720x400 screen, vertically
   let cursor = {row: 1, column: 1, visible: false};
   let blinkOff = false, blinkTimer = null, cursorTimer = null;
-  let squeezes = new Map(), patterns = new Map();
   const stats = {presents: 0, cellsDrawn: 0, firstFrameAt: null};
 
   function start(description) {
     look = description;
-    glyphs = look.glyphs.map((codePoint) => String.fromCodePoint(codePoint));
-    look.shapes =
-        Object.fromEntries(Object.entries(look.shapes).map(([ch, rects]) => [Number(ch), rects]));
-    look.shades =
-        Object.fromEntries(Object.entries(look.shades).map(([ch, runs]) => [Number(ch), runs]));
+    painter.start(look);
     fit();
   }
 
@@ -79,11 +73,7 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
     xEdges = Array.from({length: Columns + 1}, (_, c) => Math.round(c * canvas.width / Columns));
     yEdges = Array.from({length: Rows + 1}, (_, r) => Math.round(r * canvas.height / Rows));
     scale = canvas.height / (Rows * look.cellHeight);
-    patterns = new Map();
-    squeezes = new Map();
-    context.font = (look.fontSize * scale) + "px " + look.fontFamily;
-    context.textAlign = "center";
-    context.textBaseline = "alphabetic";
+    painter.scaleTo(scale);
     painted = false;
     if (stats.presents > 0) {
       drawAll();
@@ -107,87 +97,11 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
 
   function drawCell(index) {
     const row = (index / Columns) | 0, column = index % Columns;
-    const x0 = xEdges[column], x1 = xEdges[column + 1];
-    const y0 = yEdges[row], y1 = yEdges[row + 1];
-    const ch = cells[2 * index], attr = cells[2 * index + 1];
-    context.fillStyle = look.palette[(attr >> 4) & 7];
-    context.fillRect(x0, y0, x1 - x0, y1 - y0);
+    const attr = cells[2 * index + 1];
+    painter.paint(
+        cells[2 * index], attr, xEdges[column], yEdges[row], xEdges[column + 1], yEdges[row + 1],
+        (attr & 0x80) !== 0 && blinkOff);
     stats.cellsDrawn++;
-    if ((attr & 0x80) && blinkOff) return;
-    if (look.shades[ch]) {
-      context.fillStyle = shadePattern(ch, attr & 15);
-      context.fillRect(x0, y0, x1 - x0, y1 - y0);
-      return;
-    }
-    context.fillStyle = look.palette[attr & 15];
-    const shape = look.shapes[ch];
-    if (shape) {
-      drawShape(shape, x0, y0, x1, y1);
-      return;
-    }
-    if (glyphs[ch] !== " ") drawGlyph(ch, x0, y0, x1, y1);
-  }
-
-  // Pixel edges are rounded, so lines meet the next cell's lines exactly.
-  function drawShape(shape, x0, y0, x1, y1) {
-    const sx = (x1 - x0) / look.cellWidth, sy = (y1 - y0) / look.cellHeight;
-    for (const [x, y, w, h] of shape) {
-      const left = x0 + Math.round(x * sx), top = y0 + Math.round(y * sy);
-      const right = Math.max(left + 1, x0 + Math.round((x + w) * sx));
-      const bottom = Math.max(top + 1, y0 + Math.round((y + h) * sy));
-      context.fillRect(left, top, right - left, bottom - top);
-    }
-  }
-
-  function drawGlyph(ch, x0, y0, x1, y1) {
-    context.save();
-    context.beginPath();
-    context.rect(x0, y0, x1 - x0, y1 - y0);
-    context.clip();
-    const squeeze = squeezeOf(ch);
-    context.translate((x0 + x1) / 2, y0 + look.baseline * scale);
-    if (squeeze < 1) context.scale(1, squeeze);
-    context.fillText(glyphs[ch], 0, 0);
-    context.restore();
-  }
-
-  // The PC's font fits every glyph into its cell, squeezing the accented capitals; a
-  // browser's font puts the dots of Ä above the cell. A glyph whose ink would leave the
-  // cell is squeezed upright about the baseline until it fits, half a pixel of the
-  // 720x400 screen clear of the cell's top.
-  function squeezeOf(ch) {
-    let squeeze = squeezes.get(ch);
-    if (squeeze === undefined) {
-      const ink = context.measureText(glyphs[ch]);
-      const above = (look.baseline - 0.5) * scale;
-      const below = (look.cellHeight - look.baseline) * scale;
-      squeeze = Math.min(
-          1, above / Math.max(ink.actualBoundingBoxAscent, 1e-3),
-          below / Math.max(ink.actualBoundingBoxDescent, 1e-3));
-      squeezes.set(ch, squeeze);
-    }
-    return squeeze;
-  }
-
-  // A shade's tile in whole device pixels, repeated from the canvas's corner, so that it
-  // runs on evenly from cell to cell at any scale.
-  function shadePattern(ch, fg) {
-    const key = ch * 16 + fg;
-    let pattern = patterns.get(key);
-    if (!pattern) {
-      const size = Math.max(1, Math.round(scale));
-      const tile = document.createElement("canvas");
-      tile.width = 4 * size;
-      tile.height = 2 * size;
-      const tileContext = tile.getContext("2d");
-      tileContext.fillStyle = look.palette[fg];
-      for (const [x, y, w] of look.shades[ch]) {
-        tileContext.fillRect(x * size, y * size, w * size, size);
-      }
-      pattern = context.createPattern(tile, "repeat");
-      patterns.set(key, pattern);
-    }
-    return pattern;
   }
 
   function drawAll() {
@@ -272,7 +186,7 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
       return {ch: cells[i], attr: cells[i + 1]};
     },
     cells: () => Array.from(cells),
-    glyph: (ch) => glyphs[ch] || " ",
+    glyph: painter.glyph,
     cursor: () => ({...cursor}),
     // A cell's rectangle on the canvas, in its pixels.
     cellBox: (row, column) => ({
@@ -283,6 +197,116 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
     }),
     stats: () => ({...stats, flashes: bell.flashes()}),
   };
+}
+
+// One cell in the text mode's look, on the canvas's context at the scale it is drawn:
+// background, then a shade's tile, a drawn shape (lines, blocks) or the font's glyph.
+function createPainter(context) {
+  let look = null;
+  let glyphs = [];  // the text of every code-page byte
+  let scale = 1;
+  let squeezes = new Map(), patterns = new Map();
+
+  function start(description) {
+    look = description;
+    glyphs = look.glyphs.map((codePoint) => String.fromCodePoint(codePoint));
+    look.shapes =
+        Object.fromEntries(Object.entries(look.shapes).map(([ch, rects]) => [Number(ch), rects]));
+    look.shades =
+        Object.fromEntries(Object.entries(look.shades).map(([ch, runs]) => [Number(ch), runs]));
+  }
+
+  function scaleTo(newScale) {
+    scale = newScale;
+    patterns = new Map();
+    squeezes = new Map();
+    context.font = (look.fontSize * scale) + "px " + look.fontFamily;
+    context.textAlign = "center";
+    context.textBaseline = "alphabetic";
+  }
+
+  // `blinkedOff`: a blinking cell in the phase that shows its background alone.
+  function paint(ch, attr, x0, y0, x1, y1, blinkedOff) {
+    context.fillStyle = look.palette[(attr >> 4) & 7];
+    context.fillRect(x0, y0, x1 - x0, y1 - y0);
+    if (blinkedOff) return;
+    if (look.shades[ch]) {
+      context.fillStyle = shadePattern(ch, attr & 15);
+      context.fillRect(x0, y0, x1 - x0, y1 - y0);
+      return;
+    }
+    context.fillStyle = look.palette[attr & 15];
+    const shape = look.shapes[ch];
+    if (shape) {
+      drawShape(shape, x0, y0, x1, y1);
+      return;
+    }
+    if (glyphs[ch] !== " ") drawGlyph(ch, x0, y0, x1, y1);
+  }
+
+  // Pixel edges are rounded, so lines meet the next cell's lines exactly.
+  function drawShape(shape, x0, y0, x1, y1) {
+    const sx = (x1 - x0) / look.cellWidth, sy = (y1 - y0) / look.cellHeight;
+    for (const [x, y, w, h] of shape) {
+      const left = x0 + Math.round(x * sx), top = y0 + Math.round(y * sy);
+      const right = Math.max(left + 1, x0 + Math.round((x + w) * sx));
+      const bottom = Math.max(top + 1, y0 + Math.round((y + h) * sy));
+      context.fillRect(left, top, right - left, bottom - top);
+    }
+  }
+
+  function drawGlyph(ch, x0, y0, x1, y1) {
+    context.save();
+    context.beginPath();
+    context.rect(x0, y0, x1 - x0, y1 - y0);
+    context.clip();
+    const squeeze = squeezeOf(ch);
+    context.translate((x0 + x1) / 2, y0 + look.baseline * scale);
+    if (squeeze < 1) context.scale(1, squeeze);
+    context.fillText(glyphs[ch], 0, 0);
+    context.restore();
+  }
+
+  // The PC's font fits every glyph into its cell, squeezing the accented capitals; a
+  // browser's font puts the dots of Ä above the cell. A glyph whose ink would leave the
+  // cell is squeezed upright about the baseline until it fits, half a pixel of the
+  // 720x400 screen clear of the cell's top.
+  function squeezeOf(ch) {
+    let squeeze = squeezes.get(ch);
+    if (squeeze === undefined) {
+      const ink = context.measureText(glyphs[ch]);
+      const above = (look.baseline - 0.5) * scale;
+      const below = (look.cellHeight - look.baseline) * scale;
+      squeeze = Math.min(
+          1, above / Math.max(ink.actualBoundingBoxAscent, 1e-3),
+          below / Math.max(ink.actualBoundingBoxDescent, 1e-3));
+      squeezes.set(ch, squeeze);
+    }
+    return squeeze;
+  }
+
+  // A shade's tile in whole device pixels, repeated from the canvas's corner, so that it
+  // runs on evenly from cell to cell at any scale.
+  function shadePattern(ch, fg) {
+    const key = ch * 16 + fg;
+    let pattern = patterns.get(key);
+    if (!pattern) {
+      const size = Math.max(1, Math.round(scale));
+      const tile = document.createElement("canvas");
+      tile.width = 4 * size;
+      tile.height = 2 * size;
+      const tileContext = tile.getContext("2d");
+      tileContext.fillStyle = look.palette[fg];
+      for (const [x, y, w] of look.shades[ch]) {
+        tileContext.fillRect(x * size, y * size, w * size, size);
+      }
+      pattern = context.createPattern(tile, "repeat");
+      patterns.set(key, pattern);
+    }
+    return pattern;
+  }
+
+  return {start, scaleTo, paint, glyph: (ch) => glyphs[ch] || " "};
 }
 
 // The bell without sound: the screen inverted for 100 ms, or, for a learner who asks
