@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "console/console.h"
+#include "game/drill.h"
 #include "game/game_layout.h"
 #include "game/progress_store.h"
 #include "shell/command_line.h"
@@ -57,20 +58,12 @@ int answer(const std::string& text) {
 // What the options ask for, made ready before the screen is taken over.
 struct Drill {
   bool plain = true;
-  game::GameWords words;
   std::optional<console::FileStorage> storage;
-  std::optional<game::ProgressStore> store;
-  std::optional<game::LearningChooser> learning;
-  game::UniformChooser uniform;
+  game::Drill game;
 
-  game::WordChooser& chooser() {
-    if (learning) return *learning;
-    return uniform;
-  }
   // Told once the terminal is back.
   void tell() const {
-    if (!store) return;
-    for (const std::string& message : store->messages()) {
+    for (const std::string& message : game.messages()) {
       std::fprintf(stderr, "kavor: %s\n", visible(message).c_str());
     }
   }
@@ -83,8 +76,8 @@ int loadWords(const shell::Options& options, Drill& drill) {
   using vocabulary::Direction;
   const Direction direction = options.reverse ? Direction::reverse : Direction::forward;
   if (!options.wordsFile) {
-    drill.words.pairs = vocabulary::BuiltInPairs(direction);
-    drill.words.foldAccents = options.reverse;
+    drill.game.words.pairs = vocabulary::BuiltInPairs(direction);
+    drill.game.words.foldAccents = options.reverse;
     return -1;
   }
   const std::string& file = *options.wordsFile;
@@ -112,8 +105,8 @@ int loadWords(const shell::Options& options, Drill& drill) {
                  visible(vocabulary::DescribeError(error)).c_str());
   }
   if (!reading.errors.empty()) return 2;
-  drill.words.pairs = std::move(reading.pairs);
-  drill.words.foldAccents = true;
+  drill.game.words.pairs = std::move(reading.pairs);
+  drill.game.words.foldAccents = true;
   return -1;
 }
 
@@ -143,7 +136,7 @@ int showStats(const shell::Options& options, const Drill& drill) {
     return 1;
   }
   return answer(shell::ProgressReport(
-      progress, drill.words.pairs,
+      progress, drill.game.words.pairs,
       options.reverse ? vocabulary::Direction::reverse : vocabulary::Direction::forward,
       listName(options), utf8));
 }
@@ -187,8 +180,7 @@ int handleArguments(int argc, char** argv, Drill& drill) {
       // No home: the game plays on a store that keeps nothing, and says so at the end.
       drill.storage.emplace(console::FileStorage::Unavailable(error.what()));
     }
-    drill.store.emplace(*drill.storage);
-    drill.learning.emplace(*drill.store, direction, listName(options));
+    drill.game.learn(*drill.storage, direction, listName(options));
   }
   return -1;
 }
@@ -215,7 +207,7 @@ int main(int argc, char** argv) {
     if (drill.plain) {
       shell::RunProgram();
     } else {
-      shell::RunProgram(drill.words, drill.chooser());
+      shell::RunProgram(drill.game.words, drill.game.chooser());
     }
   } catch (const std::exception& error) {
     // The terminal first, then the message, so the message stays readable.

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "game/drill.h"
 #include "game/game_layout.h"
 #include "game/progress_store.h"
 #include "shell/program.h"
@@ -64,11 +65,8 @@ Direction DirectionOf(int reverse) {
 
 // What the stored choices ask for, as the terminal's options do.
 struct Drill {
-  game::GameWords words;
   console::BrowserStorage storage;
-  std::optional<game::ProgressStore> store;
-  std::optional<game::LearningChooser> learning;
-  game::UniformChooser uniform;
+  game::Drill game;
 
   explicit Drill(const console::PageChoices& choices) {
     const Direction direction = DirectionOf(choices.reverse);
@@ -84,28 +82,20 @@ struct Drill {
       if (!bytes || !reading.errors.empty()) {
         kavor_tell("list");
       } else {
-        words.pairs = std::move(reading.pairs);
-        words.foldAccents = true;
+        game.words.pairs = std::move(reading.pairs);
+        game.words.foldAccents = true;
         list = choices.listName;
       }
     }
-    if (words.pairs.empty()) {
-      words.pairs = vocabulary::BuiltInPairs(direction);
-      words.foldAccents = choices.reverse;
+    if (game.words.pairs.empty()) {
+      game.words.pairs = vocabulary::BuiltInPairs(direction);
+      game.words.foldAccents = choices.reverse;
     }
-    if (choices.learn) {
-      store.emplace(storage);
-      learning.emplace(*store, direction, list);
-    }
-  }
-  game::WordChooser& chooser() {
-    if (learning) return *learning;
-    return uniform;
+    if (choices.learn) game.learn(storage, direction, list);
   }
   // For the browser's console; the page tells the learner in its own words.
   void tell() const {
-    if (!store) return;
-    for (const std::string& message : store->messages()) {
+    for (const std::string& message : game.messages()) {
       std::fprintf(stderr, "kavor: %s\n", message.c_str());
     }
   }
@@ -193,7 +183,7 @@ int main() {
       shell::RunProgram();
     } else {
       drill.emplace(*choices);
-      shell::RunProgram(drill->words, drill->chooser());
+      shell::RunProgram(drill->game.words, drill->game.chooser());
     }
   } catch (const std::exception& error) {
     page.fail(error.what());
