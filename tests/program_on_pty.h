@@ -125,15 +125,15 @@ class Emulator {
 
 // How the program is started on its pseudo-terminal.
 struct PtyLaunch {
-  std::vector<std::string> environment;  // on top of the test's own
-  int rows = 25, columns = 80;           // 0 x 0: a terminal that nobody sized
+  std::vector<std::string> environment = {};  // on top of the test's own
+  int rows = 25, columns = 80;                // 0 x 0: a terminal that nobody sized
   // As another program may leave it: the terminal's description non-blocking.
   bool nonBlocking = false;
   // A command that the program runs under (strace and its options); "{tty}" stands for the
   // terminal's path.
-  std::vector<std::string> wrapper;
+  std::vector<std::string> wrapper = {};
   // Run in the child just before the program starts: limits, descriptors.
-  std::function<void()> inChild;
+  std::function<void()> inChild = {};
 };
 
 // The program started on a new pseudo-terminal of `rows` x `columns` (0 x 0: one that nobody
@@ -143,12 +143,12 @@ class ProgramOnPty {
   ProgramOnPty(const std::vector<std::string>& environment, int rows = 25, int columns = 80,
                bool nonBlocking = false)
       : ProgramOnPty(PtyLaunch{.environment = environment,
-                                 .rows = rows,
-                                 .columns = columns,
-                                 .nonBlocking = nonBlocking,
-                                 .wrapper = {},
-                                 .inChild = {}},
-                       Launched{}) {}
+                               .rows = rows,
+                               .columns = columns,
+                               .nonBlocking = nonBlocking,
+                               .wrapper = {},
+                               .inChild = {}},
+                     Launched{}) {}
   static ProgramOnPty started(const PtyLaunch& launch) { return ProgramOnPty(launch, Launched{}); }
   ProgramOnPty(const ProgramOnPty&) = delete;
   ProgramOnPty& operator=(const ProgramOnPty&) = delete;
@@ -213,23 +213,38 @@ class ProgramOnPty {
   // The exit status (128 + the signal for a signal's end), or -1 when it did not end.
   // `reading`: what the program writes meanwhile is read, as a terminal does.
   int exitStatus(double seconds = 10, bool reading = true) {
-    const auto ended = [&] {
+    const auto hasEnded = [&] {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+      ended = std::chrono::steady_clock::now();
       status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       return true;
     };
     if (reading) {
-      pumpUntil(ended, seconds);
+      pumpUntil(hasEnded, seconds);
     } else {
-      const auto until =
-          std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-      while (!ended() && std::chrono::steady_clock::now() < until) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+      while (!hasEnded() && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     }
     pumpUntil([] { return false; }, 0.1);  // what is still in the terminal
     return status_;
+  }
+  // How deep the program left the keyboard enhancement's stack: pushes (CSI > n u) less pops
+  // (CSI < n u), counted in its output, since libvterm 0.1 passes no CSI < on.
+  int keyboardStack() const {
+    const auto count = [&](const std::string& start) {
+      int found = 0;
+      for (std::size_t at = output.find(start); at != std::string::npos;
+           at = output.find(start, at + 1)) {
+        std::size_t end = at + start.size();
+        while (end < output.size() && output[end] >= '0' && output[end] <= '9') ++end;
+        if (end < output.size() && output[end] == 'u') ++found;
+      }
+      return found;
+    };
+    return count("\x1b[>") - count("\x1b[<");
   }
   // The terminal's modes are those it had before the program started.
   bool modesRestored() const {
@@ -241,6 +256,7 @@ class ProgramOnPty {
   }
   std::string output;
   Emulator emulator;
+  std::chrono::steady_clock::time_point ended{};  // when exitStatus() saw the end
 
  private:
   struct Launched {};
@@ -269,7 +285,8 @@ class ProgramOnPty {
       }
       std::vector<std::string> command;
       const char* tty = ttyname(STDIN_FILENO);
-      for (const std::string& word : launch.wrapper) command.push_back(word == "{tty}" ? tty : word);
+      for (const std::string& word : launch.wrapper)
+        command.push_back(word == "{tty}" ? tty : word);
       command.push_back(KAVOR_BINARY);
       std::vector<char*> arguments;
       for (std::string& word : command) arguments.push_back(word.data());
