@@ -7,12 +7,14 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <regex>
 
+#include "console/console.h"
 #include "terminal/terminal_description.h"
 #include "tests/program_on_pty.h"
 #include "tests/tmux_session.h"
@@ -429,7 +431,7 @@ Clock::time_point EscapeFromTheInstructions(ProgramOnPty& program) {
   program.type("2");
   EXPECT_TRUE(program.waitForOutput("INSTRUKTIES"));
   const std::size_t shown = program.output.size();
-  program.type("\x1b[27u");
+  program.type("\x1b");  // a lone Esc byte: it acts once the Esc delay is over
   EXPECT_TRUE(program.pumpUntil(
       [&] { return program.output.find("HOOFDMENU", shown) != std::string::npos; }, 3))
       << "Esc never acted";
@@ -586,7 +588,8 @@ std::vector<FaultCase> FaultCases() {
                    .waitsForTitle = false});
   cases.push_back({.what = "ESCDELAY=99999999999",
                    .setUp = WithEnvironment("ESCDELAY=99999999999"),
-                   .fault = EscapeFromTheInstructions});
+                   .fault = EscapeFromTheInstructions,
+                   .enhancesKeyboard = false});  // where an Esc is a byte of its own
   return cases;
 }
 
@@ -625,6 +628,57 @@ void RunFaultCase(const FaultCase& c) {
     const std::string said = program.output + folder.text("stderr");
     EXPECT_NE(said.find(c.ending.message), std::string::npos) << "said: " << said;
   }
+}
+
+// Crafted entries loaded for a real terminal (a pseudo-terminal at 38400 baud, where
+// padding becomes pad characters): long padding is dropped, short padding kept, and a
+// parameter used as text refused, whatever printf flags or literal percent signs surround it.
+TEST(TerminalEntries, LongPaddingIsDroppedAndTextParametersAreRefused) {
+  enum class Outcome { noPadding, padding, refused };
+  using enum Outcome;
+  struct Case {
+    const char* changes;
+    Outcome outcome;  // of cup's bytes
+  } const cases[] = {
+      // xterm's entry has no pad character (npc): there any padding would be a sleep.
+      {"cup=\\E[%i%p1%d;%p2%dH$<99999/>,", noPadding},
+      {"cup=\\E[%i%p1%d;%p2%dH$<5/>,", noPadding},
+      // With one, the pad characters of up to 50 ms at 38400 baud.
+      {"npc@, cup=\\E[%i%p1%d;%p2%dH$<99999/>,", noPadding},
+      {"npc@, cup=\\E[%i%p1%d;%p2%dH$<51>,", noPadding},
+      {"npc@, cup=\\E[%i%p1%d;%p2%dH$<5/>,", padding},
+      {"npc@, cup=\\E[%i%p1%d;%p2%dH$<2.5*/>,", padding},
+      {"cup=\\E[%p1%s;%p2%sH,", refused},
+      {"setaf=\\E[%p1%:-3sm,", refused},
+      {"setab=\\E[%p1%lm,", refused},
+      {"setab=\\E[4%p1%dm%%s,", noPadding},    // a literal "%s"
+      {"setaf=\\E[%p1%{8}%-%dm,", noPadding},  // "%-" subtracts
+  };
+  const FaultFolder folder;
+  setenv("TERMINFO", (folder / "terminfo").c_str(), 1);
+  int master = -1, terminal = -1;
+  ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.changes);
+    const std::string name = "kavor-crafted-" + std::to_string(++number);
+    folder.compileEntry(name, c.changes);
+    try {
+      const console::TerminalDescription description =
+          console::TerminalDescription::load(name.c_str(), terminal, {});
+      const std::string move = description.capabilities().moveTo(2, 3);
+      const auto pads = std::count(move.begin(), move.end(), '\0');
+      EXPECT_EQ(pads > 0 ? padding : noPadding, c.outcome) << pads << " pad characters";
+    } catch (const console::ConsoleError& error) {
+      EXPECT_EQ(c.outcome, refused) << error.what();
+      EXPECT_NE(std::string(error.what()).find("takes text where a number belongs"),
+                std::string::npos)
+          << error.what();
+    }
+  }
+  close(master);
+  close(terminal);
+  unsetenv("TERMINFO");
 }
 
 // One row each: the program ends (or holds) with the terminal whole.
