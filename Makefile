@@ -3,6 +3,9 @@
 .PHONY: all build run test test-sanitize test-web test-package setup web bench bench-web \
         fuzz screenshots deb install clean format check-format
 
+# The command that set-up names when it stops and asks to be run again.
+export KAVOR_AGAIN := make $(MAKECMDGOALS)
+
 all: build
 
 setup:
@@ -23,13 +26,15 @@ run:
 	@build/kavor
 
 # The formatting, every test, then the whole suite again with address and undefined-behaviour
-# sanitizers, then the Debian package, then the web edition in a headless browser.
+# sanitizers, a short run of every fuzz target, then the Debian package, then the web edition
+# in a headless browser.
 test:
 	@scripts/setup test
 	@$(MAKE) --no-print-directory check-format
 	@$(MAKE) --no-print-directory build
 	@ctest --preset default
 	@$(MAKE) --no-print-directory test-sanitize
+	@FUZZ_SECONDS=$(TEST_FUZZ_SECONDS) scripts/fuzz
 	@$(MAKE) --no-print-directory test-package
 	@$(MAKE) --no-print-directory test-web
 
@@ -37,7 +42,7 @@ test:
 # Debian's emscripten finds its optimiser's parser (acorn) only through NODE_PATH.
 web:
 	@scripts/setup web
-	@emcmake cmake -S . -B build-web -G Ninja >/dev/null
+	@emcmake cmake -S . -B build-web -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build build-web
 
 test-web: web build
@@ -69,22 +74,29 @@ test-package: deb
 
 bench: setup build
 	@build/kavor_bench build/kavor build/kavor_bench_minimal_curses build/kavor_bench_echo $(RUNS)
+	@build/kavor_bench_learning $(RUNS)
 	@$(MAKE) --no-print-directory bench-web
 
 # The web edition's figures, in headless Chromium.
 bench-web: web
 	@node bench/web_bench.mjs build-web/index.html $(RUNS)
 	@node bench/web_timers.mjs build-web/index.html $(RUNS)
+	@node bench/web_tones.mjs build-web/index.html $(RUNS)
 
 # Pictures of every screen, drawn by the real procedures into docs/.
 screenshots: setup build
 	@build/kavor_screenshots docs
 
+# Every fuzz target for FUZZ_SECONDS (60) seconds; make test runs each for
+# TEST_FUZZ_SECONDS.
+TEST_FUZZ_SECONDS ?= 15
 fuzz:
+	@scripts/setup fuzz
 	@scripts/fuzz
 
-# Every C++ file in the layout of .clang-format.
-SOURCES = git ls-files '*.cpp' '*.h'
+# Every C++ and JavaScript file in the layout of .clang-format (its JavaScript section for
+# the page's script, the web tests and the web benchmarks).
+SOURCES = git ls-files '*.cpp' '*.h' '*.js' '*.mjs'
 
 format:
 	@$(SOURCES) | xargs clang-format -i

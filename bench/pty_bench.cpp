@@ -1,5 +1,6 @@
 // Drives the real program on a pseudo-terminal and prints what it costs: start-up time,
-// CPU while it waits on each screen, key-to-echo latency, and resident memory; and, with a
+// CPU while it waits on each screen, key-to-echo latency, and memory (the process's own:
+// proportional set and anonymous pages, with resident size beside them); and, with a
 // private sound server connected, what its sound costs on each screen.
 #include <dirent.h>
 #include <fcntl.h>
@@ -132,12 +133,20 @@ class PtyProgram {
     drain(seconds);
     return (cpuSeconds() - before) / secondsSince(start);
   }
-  long residentKiB() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+  // The process's memory now, from the kernel's sum over all its mappings.
+  struct Memory {
+    double pssMiB = -1, anonMiB = -1, rssMiB = -1;
+  };
+  Memory memory() const {
+    Memory m;
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/smaps_rollup");
     for (std::string line; std::getline(in, line);) {
-      if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+      const double mib = std::atof(line.c_str() + line.find(':') + 1) / 1024;
+      if (line.rfind("Pss:", 0) == 0) m.pssMiB = mib;
+      if (line.rfind("Anonymous:", 0) == 0) m.anonMiB = mib;
+      if (line.rfind("Rss:", 0) == 0) m.rssMiB = mib;
     }
-    return -1;
+    return m;
   }
 
  private:
@@ -221,7 +230,10 @@ Figures measureRun(const char* kavorPath, const char* cursesPath, const char* ec
   kavor.send("\r");
   f["bytes-feedback"] = static_cast<double>(kavor.drain(0.3).size());
   f["cpu-pause"] = 100 * kavor.idleShare(2.0);
-  f["rss"] = kavor.residentKiB() / 1024.0;
+  const PtyProgram::Memory memory = kavor.memory();
+  f["pss"] = memory.pssMiB;
+  f["anon"] = memory.anonMiB;
+  f["rss"] = memory.rssMiB;
   kavor.send("\x1b");
   kavor.drain(0.2);
   kavor.send("9");
@@ -254,16 +266,16 @@ double closingPromptShare(const char* kavorPath) {
   return share;
 }
 
-// Resident memory in the main menu after a tone when no sound server answers and ALSA's
-// default device is the first sound card itself.
-double residentWithPlainAlsa(const char* kavorPath) {
+// Memory in the main menu after a tone when no sound server answers and ALSA's default
+// device is the first sound card itself.
+PtyProgram::Memory memoryWithPlainAlsa(const char* kavorPath) {
   char config[] = "/tmp/kavor-bench-alsa-XXXXXX";
   const int fd = mkstemp(config);
-  if (fd < 0) return -1;
+  if (fd < 0) return {};
   const std::string plain = "pcm.!default { type hw card 0 }\nctl.!default { type hw card 0 }\n";
   const bool written = write(fd, plain.data(), plain.size()) == static_cast<ssize_t>(plain.size());
   close(fd);
-  double mib = -1;
+  PtyProgram::Memory memory;
   if (written) {
     // No sound server answers, so ALSA is what plays; the refused key makes sound due.
     PtyProgram kavor(kavorPath, config, "unix:/nonexistent/kavor-bench-no-server");
@@ -272,12 +284,12 @@ double residentWithPlainAlsa(const char* kavorPath) {
     kavor.waitFor("HOOFDMENU", 2);
     kavor.send("x");
     kavor.drain(1.0);
-    mib = kavor.residentKiB() / 1024.0;
+    memory = kavor.memory();
     kavor.send("9");
     kavor.drain(0.3);
   }
   unlink(config);
-  return mib;
+  return memory;
 }
 
 // ---- Sound: a private sound server, and what the program's sound costs on each screen ----
@@ -384,7 +396,7 @@ class PrivateSoundServer {
 
 // What the process holds and has used, all its threads counted.
 struct ProcessSnapshot {
-  double anonKiB = 0, fileKiB = 0, peakKiB = 0;
+  double pssKiB = 0, anonKiB = 0, fileKiB = 0, peakKiB = 0;
   int objects = 0;                   // shared objects mapped
   double cpuAll = 0, cpuOthers = 0;  // seconds
   double switchesAll = 0, switchesOthers = 0;
@@ -404,6 +416,7 @@ ProcessSnapshot snapshot(pid_t pid) {
   ProcessSnapshot s;
   s.at = Clock::now();
   const std::string proc = "/proc/" + std::to_string(pid);
+  s.pssKiB = statusField(proc + "/smaps_rollup", "Pss:");
   s.anonKiB = statusField(proc + "/status", "RssAnon:");
   s.fileKiB =
       statusField(proc + "/status", "RssFile:") + statusField(proc + "/status", "RssShmem:");
@@ -446,6 +459,7 @@ void measureState(PtyProgram& program, const std::string& state, double seconds,
   program.drain(seconds);
   const ProcessSnapshot after = snapshot(program.pid());
   const double window = std::chrono::duration<double>(after.at - before.at).count();
+  f[state + ":pss"] = after.pssKiB / 1024;
   f[state + ":anon"] = after.anonKiB / 1024;
   f[state + ":file"] = after.fileKiB / 1024;
   f[state + ":rss"] = (after.anonKiB + after.fileKiB) / 1024;
@@ -622,9 +636,10 @@ void printSoundFigures(const std::vector<Figures>& results, bool withServer) {
     const char* what;
     const char* unit;
   } const measures[] = {
+      {"pss", "proportional set", "MiB"},
+      {"anon", "anonymous", "MiB"},
       {"rss", "resident", "MiB"},
-      {"anon", "  anonymous", "MiB"},
-      {"file", "  file-backed", "MiB"},
+      {"file", "  of it file-backed", "MiB"},
       {"peak", "  peak", "MiB"},
       {"objects", "shared objects", ""},
       {"cpu", "CPU, all threads", "%"},
@@ -632,19 +647,23 @@ void printSoundFigures(const std::vector<Figures>& results, bool withServer) {
       {"cs", "switches/s, all threads", "1/s"},
       {"cs-others", "switches/s, others", "1/s"},
   };
-  // The targets, by state and measure.
+  // The targets, by state and measure. Memory is judged by the process's own: its share of
+  // the pages it maps, and the pages only it can have; resident size also counts library
+  // pages that are the page cache's, and is shown beside them.
   const std::map<std::string, const char*> limits = {
       {"title:cs-others", "0"},
-      {"menu:rss", "<= 4.5"},
+      {"menu:pss", "<= 2"},
+      {"menu:anon", "<= 0.75"},
       {"menu:cs-others", "0"},
-      {"menu-after-tone:rss", "<= 6"},
+      {"menu-after-tone:pss", "<= 3.5"},
+      {"menu-after-tone:anon", "<= 1.5"},
       {"menu-after-tone:objects", "<= 35"},
       {"menu-after-tone:cs-others", "0"},
       {"instructions:cs-others", "0"},
       {"field:cpu-others", "<= 0.03"},
       {"field:cs-others", "<= 5"},
-      {"no-server:rss", "<= 6"},
-      {"no-server:peak", "<= 8"},
+      {"no-server:pss", "<= 4.5"},
+      {"no-server:anon", "<= 1.5"},
   };
   for (const State& state : states) {
     std::printf("%s\n", state.what);
@@ -839,7 +858,9 @@ int main(int argc, char** argv) {
       {"bytes-char", "bytes sent for a typed character", "B", nullptr, "< 16"},
       {"bytes-feedback", "bytes sent for a word's feedback", "B", nullptr, ""},
       {"bytes-repaint", "bytes sent for a full repaint", "B", nullptr, ""},
-      {"rss", "resident memory, system sound set-up", "MiB", nullptr, "< 8"},
+      {"pss", "proportional set, system sound set-up", "MiB", nullptr, ""},
+      {"anon", "anonymous memory, system sound set-up", "MiB", nullptr, "<= 1.5"},
+      {"rss", "resident memory, system sound set-up", "MiB", nullptr, ""},
   };
   std::printf(
       "%d runs; median [min .. max]; yardsticks: a minimal curses program, a plain "
@@ -860,8 +881,13 @@ int main(int argc, char** argv) {
     if (line.reference) std::snprintf(reference, sizeof reference, "%.3f", median(references));
     std::printf("%-40s %-4s %28s %10s  %s\n", line.what, line.unit, figure, reference, line.limit);
   }
-  std::printf("%-40s %-4s %28.3f %10s  %s\n", "resident memory, ALSA on the card itself", "MiB",
-              residentWithPlainAlsa(argv[1]), "", "< 8");
+  const PtyProgram::Memory plainAlsa = memoryWithPlainAlsa(argv[1]);
+  std::printf("%-40s %-4s %28.3f %10s  %s\n", "proportional set, ALSA on the card", "MiB",
+              plainAlsa.pssMiB, "", "");
+  std::printf("%-40s %-4s %28.3f %10s  %s\n", "anonymous memory, ALSA on the card", "MiB",
+              plainAlsa.anonMiB, "", "<= 1.5");
+  std::printf("%-40s %-4s %28.3f %10s  %s\n", "resident memory, ALSA on the card", "MiB",
+              plainAlsa.rssMiB, "", "");
   if (wholeGame) {
     std::printf("%-40s %-4s %28.3f %10s  %s\n", "CPU while waiting: closing prompt", "%",
                 closingPromptShare(argv[1]), "", "< 0.5");

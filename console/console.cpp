@@ -15,15 +15,12 @@ Console& current() {
   return *active;
 }
 
+// What secondsSinceMidnight() reads in `tick`.
+double readingOf(Tick tick) {
+  return static_cast<double>(tick) / TicksPerSecond;
+}
+
 }  // namespace
-
-double quantiseToTick(double seconds) {
-  return std::floor(seconds * TicksPerSecond) / TicksPerSecond;
-}
-
-double tickStart(double tick) {
-  return tick / TicksPerSecond + 1e-7;
-}
 
 Console::Console(Machine& machine) : machine_(machine) {}
 
@@ -45,11 +42,11 @@ std::string Console::readKey() {
 
 std::string Console::readKeyUntil(double wakeAt) {
   noteOperation();
-  // The first tick whose clock reading (as secondsSinceMidnight() quantises it) is at or
-  // past `wakeAt`.
-  double tick = std::ceil(wakeAt * TicksPerSecond);
-  while ((tick - 1) / TicksPerSecond >= wakeAt) --tick;
-  while (tick / TicksPerSecond < wakeAt) ++tick;
+  // The first tick whose clock reading (as secondsSinceMidnight() gives it) is at or past
+  // `wakeAt`.
+  Tick tick = static_cast<Tick>(std::ceil(wakeAt * TicksPerSecond));
+  while (readingOf(tick - 1) >= wakeAt) --tick;
+  while (readingOf(tick) < wakeAt) ++tick;
   const std::string key = takeKey(std::max(nextTickBoundary(), tickStart(tick)));
   noteOperation();
   return key;
@@ -94,14 +91,15 @@ void Console::sound(double frequency, double ticks, bool bellWhenSilent) {
 
 void Console::delaySeconds(double seconds) {
   noteOperation();
-  const double changesWanted = seconds * TicksPerSecond;
-  double tick = std::floor(machine_.now() * TicksPerSecond);
+  // The changes are whole, so a fraction of one more is one more.
+  const auto changesWanted = static_cast<Tick>(std::ceil(seconds * TicksPerSecond));
+  Tick tick = tickOf(machine_.now());
   // Tick changes add up to the distance travelled, so the delay ends in this tick.
-  const double lastTick = tick + std::ceil(changesWanted);
-  double changes = 0;
+  const Tick lastTick = tick + changesWanted;
+  Tick changes = 0;
   while (changes < changesWanted) {
     idle(std::max(nextTickBoundary(), tickStart(lastTick)));
-    const double now = std::floor(machine_.now() * TicksPerSecond);
+    const Tick now = tickOf(machine_.now());
     changes += now - tick;
     tick = now;
   }
@@ -109,7 +107,7 @@ void Console::delaySeconds(double seconds) {
 
 double Console::secondsSinceMidnight() {
   noteOperation();
-  return quantiseToTick(machine_.now());
+  return readingOf(tickOf(machine_.now()));
 }
 
 void Console::randomize(double seed) {
@@ -161,12 +159,7 @@ double Console::nextBellCheck() {
 }
 
 double Console::nextTickBoundary() {
-  // A hair past the boundary, so that the clock read after the wait is in the new tick even
-  // where the multiplication rounds a time that lies on a boundary down into the old one.
-  const double now = machine_.now();
-  double next = (std::floor(now * TicksPerSecond) + 1) / TicksPerSecond;
-  if (next - now < 1e-6) next += 1 / TicksPerSecond;
-  return next + 1e-7;
+  return tickStart(tickOf(machine_.now()) + 1);
 }
 
 UseConsole::UseConsole(Console& console) : previous_(active) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/clock.h"
 #include "console/screen.h"
 #include "console/tone_queue.h"
 
@@ -41,7 +42,8 @@ class Machine {
   // Takes over the display as an 80x25 colour text screen. Throws ConsoleError.
   virtual void start() = 0;
   // Seconds since the midnight before the run began, on a steady clock: it runs on past
-  // 24 hours instead of wrapping, so no countdown jumps at midnight. Never sleeps.
+  // 24 hours instead of wrapping, so no countdown jumps at midnight (a real machine reads
+  // its RunClock, console/clock.h). Never sleeps.
   virtual double now() = 0;
   // Appends the keys that have arrived. Never sleeps.
   virtual void readInput(std::deque<std::string>& keys) = 0;
@@ -106,6 +108,7 @@ class Console {
   void idle(double deadline);
   std::string takeKey(double deadline);
   void ringDueBells();
+  // The start of the tick after the one the clock is in now.
   double nextTickBoundary();
   // When the tone queue must next be looked at for a bell: infinity unless a bell tone is
   // queued and not over.
@@ -137,13 +140,6 @@ class UseConsole {
  private:
   Console* previous_;
 };
-
-// The clock quantised to whole ticks of 1/18.2065 s.
-double quantiseToTick(double seconds);
-// The time at which a wait must end for the clock read after it to be in tick `tick`
-// (counted from 0 s): a hair past the tick's start, so that the multiplication cannot
-// round it down into the tick before.
-double tickStart(double tick);
 
 // ---- The operations the program uses. Rows 1-25, columns 1-80, row first. ----
 

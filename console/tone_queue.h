@@ -4,10 +4,9 @@
 #include <deque>
 #include <vector>
 
-namespace console {
+#include "console/clock.h"
 
-// The PC timer's tick rate; tone lengths and the clock are counted in these ticks.
-inline constexpr double TicksPerSecond = 18.2065;
+namespace console {
 
 struct Tone {
   double frequency = 0;  // Hz
@@ -27,6 +26,12 @@ struct ScheduledTone {
 
 // Times are the console clock in seconds. Implementations are used from one thread.
 //
+// A bell tone (Tone::bellWhenSilent) that cannot be heard rings the bell once, when it
+// begins, just as it would have sounded then: one queued behind other tones rings in its
+// turn, once the tones before it have played; it neither rings at once nor is dropped.
+// Every queue of both editions keeps this rule by counting its bells with the silent
+// queue's timing.
+//
 // One queue serves a machine for its whole life: a machine hands out the same object from
 // every call of tones(), so the console may hold on to it across a wait. Where sound comes
 // later (a device opened with the first tone), the queue opens it itself; it is never
@@ -43,7 +48,8 @@ class ToneQueue {
   virtual int pending(double now) = 0;
   // The earliest time after `now` at which pending() may fall.
   virtual double nextChange(double now) = 0;
-  // How many bell tones have begun since the last call while nothing could be heard.
+  // How many bell tones have begun since the last call while nothing could be heard: each
+  // is counted once, at its start (see the rule above).
   virtual int takeBells(double now) = 0;
   // The end of the run: the speaker falls silent at once and any device is let go. The
   // timing goes on as in the silent queue. Called by the machine's finish().

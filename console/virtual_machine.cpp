@@ -34,7 +34,7 @@ void VirtualMachine::waitForInput(double deadline) {
   if (!script_.empty()) {
     until = std::min(until, script_.front().at);
   } else if (deadline == WaitForKey) {
-    until = tickStart(std::floor(clock_ * TicksPerSecond) + 1);
+    until = tickStart(tickOf(clock_) + 1);
   }
   if (until > limit_) throw VirtualTimeLimit("the program waited past the test's time limit");
   clock_ = std::max(clock_, until);

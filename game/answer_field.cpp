@@ -63,6 +63,150 @@ void PadTo(std::string& text, int length) {
   while (static_cast<int>(text.size()) < length) text += ' ';
 }
 
+// One call's field: where it stands, the text it edits, the cursor's cell and the mode.
+struct Field {
+  int FieldRow;
+  int FieldColumn;
+  int FieldLength;
+  std::string& FieldText;
+  int CursorPos = 1;
+  bool InsertMode = false;
+
+  void PrintText() const {
+    console::locate(FieldRow, FieldColumn, false);
+    console::print(FieldText);
+  }
+  void ShowCursor() const { console::locate(FieldRow, FieldColumn + CursorPos - 1, true); }
+
+  struct KeyEffect {
+    bool NeedsRedraw = false;
+    bool FieldDone = false;
+  };
+  KeyEffect ActOnKey(std::int16_t KeyCode, std::uint16_t ExitKeyMask);
+  void Type(char typed);
+};
+
+// The key table. Optional exit keys end the field only with their bit set in the mask.
+Field::KeyEffect Field::ActOnKey(std::int16_t KeyCode, std::uint16_t ExitKeyMask) {
+  KeyEffect effect;
+  switch (KeyCode) {
+    case Enter:
+    case Esc:
+      effect.FieldDone = true;
+      break;
+    case Insert:
+      InsertMode = !InsertMode;
+      break;
+    case Home:
+      CursorPos = 1;
+      break;
+    case End:
+      CursorPos = FieldLength;
+      while (CursorPos > 0 && FieldText[CursorPos - 1] == ' ') --CursorPos;
+      if (CursorPos < FieldLength) ++CursorPos;
+      break;
+    case CtrlY:
+      FieldText = " ";
+      CursorPos = 1;
+      effect.NeedsRedraw = true;
+      break;
+    case Delete:
+      FieldText = FieldText.substr(0, CursorPos - 1) + FieldText.substr(CursorPos);
+      effect.NeedsRedraw = true;
+      break;
+    case Backspace:
+      if (CursorPos > 1) {
+        FieldText = FieldText.substr(0, CursorPos - 2) + FieldText.substr(CursorPos - 1);
+        --CursorPos;
+        effect.NeedsRedraw = true;
+      }
+      break;
+    case Left:
+      if (CursorPos > 1) --CursorPos;
+      break;
+    case Right:
+      if (CursorPos < FieldLength) ++CursorPos;
+      break;
+    case Up:
+    case Down:
+      effect.FieldDone = (ExitKeyMask & UpDownBit) != 0;
+      break;
+    case PageUp:
+    case PageDown:
+      effect.FieldDone = (ExitKeyMask & PageBit) != 0;
+      break;
+    case Tab:
+    case ShiftTab:
+      effect.FieldDone = (ExitKeyMask & TabBit) != 0;
+      break;
+    default:
+      if (KeyCode >= 32 && KeyCode <= 255) {
+        Type(static_cast<char>(KeyCode));
+        effect.NeedsRedraw = true;
+      } else if (KeyCode <= F1 && KeyCode >= F10) {
+        effect.FieldDone = (ExitKeyMask & (1u << (F1 - KeyCode))) != 0;
+      }
+      break;
+  }
+  return effect;
+}
+
+// A character at the cursor: pushed in, the last one falling off, or written over.
+void Field::Type(char typed) {
+  if (InsertMode) {
+    FieldText = (FieldText.substr(0, CursorPos - 1) + typed + FieldText.substr(CursorPos - 1))
+                    .substr(0, FieldLength);
+  } else {
+    FieldText[CursorPos - 1] = typed;
+  }
+  if (CursorPos < FieldLength) ++CursorPos;
+}
+
+// The countdown of SecondsLeft: one second for every change of the rounded elapsed time.
+class Countdown {
+ public:
+  Countdown()
+      : StartTime(console::secondsSinceMidnight()), LastElapsed(ElapsedSeconds(StartTime)) {}
+
+  // One pass's look at the clock. The tick and the seconds display follow every second
+  // down to 0, none below.
+  void Pass(const Field& field) {
+    const long elapsed = ElapsedSeconds(StartTime);
+    if (elapsed == LastElapsed) return;
+    --SecondsLeft;
+    LastElapsed = elapsed;
+    if (SecondsLeft < 0) return;
+    console::sound(250, 0.2);
+    console::setColor(15, 6);
+    console::locate(SecondsRow, SecondsColumn, false);
+    console::printNumber3(SecondsLeft);
+    console::setColor(0, 7);
+    field.ShowCursor();
+  }
+
+  // Until a key, nothing changes before the shown second does, half a second on.
+  double NextChange() const { return StartTime + LastElapsed + 0.5; }
+
+ private:
+  double StartTime;
+  long LastElapsed;
+};
+
+// Passes until a key. Time-up is taken for Enter without touching the keyboard, so a key
+// pressed just then is left for the caller.
+std::int16_t WaitForKey(Countdown& countdown, const Field& field) {
+  std::int16_t KeyCode = 0;
+  do {
+    countdown.Pass(field);
+    if (SecondsLeft <= 0) {
+      KeyCode = Enter;
+    } else {
+      KeyCode = KeyCodeOf(console::readKeyUntil(countdown.NextChange()));
+    }
+  } while (KeyCode == 0);
+  return KeyCode;
+}
+
 }  // namespace
 
 void AnswerField(std::string& FieldText, int FieldRow, int FieldColumn, int FieldLength,
@@ -73,120 +217,25 @@ void AnswerField(std::string& FieldText, int FieldRow, int FieldColumn, int Fiel
 
 void EditField(int FieldRow, int FieldColumn, int FieldLength, std::string& FieldText,
                std::int16_t& ExitKey, std::uint16_t ExitKeyMask) {
-  const double StartTime = console::secondsSinceMidnight();
-  long LastElapsed = ElapsedSeconds(StartTime);
-  bool InsertMode = false;
+  // Opening: the clock first, then the text padded and shown, the cursor on its first cell.
+  Countdown countdown;
+  Field field{FieldRow, FieldColumn, FieldLength, FieldText};
   PadTo(FieldText, FieldLength);
-  int CursorPos = 1;
-  console::locate(FieldRow, FieldColumn, false);
-  console::print(FieldText);
-  console::locate(FieldRow, FieldColumn + CursorPos - 1, true);
+  field.PrintText();
+  field.ShowCursor();
 
-  bool NeedsRedraw = false;
-  bool FieldDone = false;
+  // Key cycle: the cursor is shown again after every key, also one that changed nothing.
   std::int16_t KeyCode = 0;
+  Field::KeyEffect effect;
   do {
-    NeedsRedraw = false;
-    FieldDone = false;
-    do {
-      const long elapsed = ElapsedSeconds(StartTime);
-      if (elapsed != LastElapsed) {
-        --SecondsLeft;
-        LastElapsed = elapsed;
-        if (SecondsLeft >= 0) {
-          console::sound(250, 0.2);
-          console::setColor(15, 6);
-          console::locate(SecondsRow, SecondsColumn, false);
-          console::printNumber3(SecondsLeft);
-          console::setColor(0, 7);
-          console::locate(FieldRow, FieldColumn + CursorPos - 1, true);
-        }
-      }
-      // Time-up is taken for Enter without touching the keyboard, so a key pressed just
-      // then is left for the caller.
-      if (SecondsLeft <= 0) {
-        KeyCode = Enter;
-      } else {
-        // Until a key, nothing changes before the shown second does, half a second on.
-        KeyCode = KeyCodeOf(console::readKeyUntil(StartTime + LastElapsed + 0.5));
-      }
-    } while (KeyCode == 0);
-
-    switch (KeyCode) {
-      case Enter:
-      case Esc:
-        FieldDone = true;
-        break;
-      case Insert:
-        InsertMode = !InsertMode;
-        break;
-      case Home:
-        CursorPos = 1;
-        break;
-      case End:
-        CursorPos = FieldLength;
-        while (CursorPos > 0 && FieldText[CursorPos - 1] == ' ') --CursorPos;
-        if (CursorPos < FieldLength) ++CursorPos;
-        break;
-      case CtrlY:
-        FieldText = " ";
-        CursorPos = 1;
-        NeedsRedraw = true;
-        break;
-      case Delete:
-        FieldText = FieldText.substr(0, CursorPos - 1) + FieldText.substr(CursorPos);
-        NeedsRedraw = true;
-        break;
-      case Backspace:
-        if (CursorPos > 1) {
-          FieldText = FieldText.substr(0, CursorPos - 2) + FieldText.substr(CursorPos - 1);
-          --CursorPos;
-          NeedsRedraw = true;
-        }
-        break;
-      case Left:
-        if (CursorPos > 1) --CursorPos;
-        break;
-      case Right:
-        if (CursorPos < FieldLength) ++CursorPos;
-        break;
-      case Up:
-      case Down:
-        FieldDone = (ExitKeyMask & UpDownBit) != 0;
-        break;
-      case PageUp:
-      case PageDown:
-        FieldDone = (ExitKeyMask & PageBit) != 0;
-        break;
-      case Tab:
-      case ShiftTab:
-        FieldDone = (ExitKeyMask & TabBit) != 0;
-        break;
-      default:
-        if (KeyCode >= 32 && KeyCode <= 255) {
-          const char typed = static_cast<char>(KeyCode);
-          if (InsertMode) {
-            FieldText =
-                (FieldText.substr(0, CursorPos - 1) + typed + FieldText.substr(CursorPos - 1))
-                    .substr(0, FieldLength);
-          } else {
-            FieldText[CursorPos - 1] = typed;
-          }
-          if (CursorPos < FieldLength) ++CursorPos;
-          NeedsRedraw = true;
-        } else if (KeyCode <= F1 && KeyCode >= F10) {
-          FieldDone = (ExitKeyMask & (1u << (F1 - KeyCode))) != 0;
-        }
-        break;
-    }
-
-    if (NeedsRedraw) {
+    KeyCode = WaitForKey(countdown, field);
+    effect = field.ActOnKey(KeyCode, ExitKeyMask);
+    if (effect.NeedsRedraw) {
       PadTo(FieldText, FieldLength);
-      console::locate(FieldRow, FieldColumn, false);
-      console::print(FieldText);
+      field.PrintText();
     }
-    console::locate(FieldRow, FieldColumn + CursorPos - 1, true);
-  } while (!FieldDone);
+    field.ShowCursor();
+  } while (!effect.FieldDone);
 
   ExitKey = KeyCode;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/word_chooser.h"
+
 namespace game {
 
 inline constexpr int WordsPerGame = 50;
@@ -16,7 +18,9 @@ extern std::int16_t SecondsLeft;
 extern std::string AnswerText;
 
 // Plays one game; returns after Esc at the closing prompt or at once after Esc in a word.
+// The plain game asks the built-in list, German shown, every pair equally likely.
 void PlayGame();
+void PlayGame(const GameWords& words, WordChooser& chooser);
 // Blanks what one word leaves: the German word, the answer, the right answer, the verdict.
 void ClearFeedback();
 // The fixed frame of the game screen, on a cleared screen.

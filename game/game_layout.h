@@ -36,4 +36,21 @@ constexpr int CentredColumn(std::size_t length) {
   return 21 - (static_cast<int>(length) + 1) / 2;
 }
 
+// What ClearFeedback blanks of the panel's three rows between two words.
+inline constexpr int FeedbackFirstColumn = 4;
+inline constexpr int FeedbackLastColumn = PanelLastColumn;
+
+// The longest word that, centred, stands within the blanked columns: longer ones would
+// leave letters behind for the next word. It bounds both sides of a learner's own list
+// (the word shown, and the answer in the field and as the right answer).
+constexpr std::size_t LongestCentredWord() {
+  std::size_t length = 1;
+  while (CentredColumn(length + 1) >= FeedbackFirstColumn &&
+         CentredColumn(length + 1) + static_cast<int>(length) <= FeedbackLastColumn) {
+    ++length;
+  }
+  return length;
+}
+static_assert(LongestCentredWord() == 34);
+
 }  // namespace game::layout

@@ -1,10 +1,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "game/answer_rules.h"
 #include "game/game.h"
 #include "game/game_layout.h"
 #include "kit/beep.h"
@@ -48,9 +50,9 @@ constexpr ScreenLine ClosingPrompt{PromptRow, PromptColumn, "Druk op ESCAPE"};
 
 // Light grey on black over the German word, the answer, the right answer and the verdict.
 constexpr std::array<ScreenLine, 4> FeedbackBlanks{{
-    {GermanRow, 4, "                                   "},
-    {AnswerRow, 4, "                                   "},
-    {RightAnswerRow, 4, "                                   "},
+    {GermanRow, FeedbackFirstColumn, "                                   "},
+    {AnswerRow, FeedbackFirstColumn, "                                   "},
+    {RightAnswerRow, FeedbackFirstColumn, "                                   "},
     {VerdictRow, 1,
      "                                                                               "},
 }};
@@ -63,6 +65,15 @@ constexpr std::array<Tone, 5> RightTones{{{500, 2}, {800, 2}, {500, 2}, {800, 2}
 constexpr std::array<Tone, 1> WrongTones{{{100, 10}}};
 constexpr std::array<Tone, 5> TimeOutTones{{{200, 2}, {150, 2}, {100, 2}, {70, 2}, {50, 2}}};
 
+// What the learner sees and hears of a judgement.
+struct Verdict {
+  const ScreenLine& line;
+  std::span<const Tone> tones;
+};
+constexpr Verdict Right{RightVerdict, RightTones};
+constexpr Verdict Wrong{WrongVerdict, WrongTones};
+constexpr Verdict TimeOut{TimeOutVerdict, TimeOutTones};
+
 constexpr std::string_view Esc = "\x1B";
 
 void Write(const ScreenLine& line) {
@@ -74,20 +85,51 @@ void WriteValue(int row, double value) {
   console::printNumber3(value);
 }
 
-template <std::size_t Count>
-void Play(const std::array<Tone, Count>& tones) {
-  for (const Tone& tone : tones) console::sound(tone.frequency, tone.ticks);
+// Bright white on black, centred in the left panel.
+void WriteCentred(int row, const std::string& text) {
+  console::setColor(15, 0);
+  console::locate(row, CentredColumn(text.size()), false);
+  console::print(text);
 }
 
-std::string Capitals(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+void WriteStatisticsLabels() {
+  console::setColor(15, 6);
+  Write(WordsLabel);
+  WriteValue(WordsLabel.row, 0);
+  Write(RightLabel);
+  WriteValue(RightLabel.row, 0);
+  Write(WrongLabel);
+  WriteValue(WrongLabel.row, 0);
+  Write(PercentageLabel);
+}
+
+void WriteTimeLabel() {
+  console::setColor(15, 6);
+  Write(TimeLabel);
+  WriteValue(TimeLabel.row, SecondsLeft);
+}
+
+// Keys typed before the word was up are not meant for it; only Esc counts, and the keys
+// behind it stay waiting.
+bool EscTypedAhead() {
+  while (console::keyWaiting()) {
+    if (console::readKey() == Esc) return true;
   }
-  return text;
+  return false;
 }
 
-std::string AnswerTemplate(const std::string& dutch) {
-  return Capitals(dutch.front() + std::string(dutch.size() - 2, '.') + dutch.back());
+void Show(const Verdict& verdict) {
+  console::setColor(0, 7);
+  Write(verdict.line);
+  for (const Tone& tone : verdict.tones) console::sound(tone.frequency, tone.ticks);
+}
+
+void WriteStatistics(int wordNumber, int rightCount, int wrongCount, double percentage) {
+  console::setColor(15, 6);
+  WriteValue(WordsLabel.row, wordNumber);
+  WriteValue(RightLabel.row, rightCount);
+  WriteValue(WrongLabel.row, wrongCount);
+  WriteValue(PercentageLabel.row, percentage);
 }
 
 }  // namespace
@@ -97,84 +139,74 @@ void ClearFeedback() {
   kit::DrawLines(FeedbackBlanks);
 }
 
+std::size_t UniformChooser::nextWord() {
+  return static_cast<std::size_t>(std::floor(static_cast<double>(count_) * console::random()));
+}
+
 void PlayGame() {
-  std::int16_t wordIndex = 0;
+  GameWords words;
+  words.pairs.reserve(vocabulary::WordCount);
+  for (int i = 1; i <= vocabulary::WordCount; ++i) {
+    words.pairs.push_back({vocabulary::GermanWords[i], vocabulary::DutchWords[i]});
+  }
+  UniformChooser chooser;
+  PlayGame(words, chooser);
+}
+
+void PlayGame(const GameWords& words, WordChooser& chooser) {
+  std::size_t wordIndex = 0;
   std::int16_t wordNumber = 0;
   std::int16_t rightCount = 0;
   std::int16_t wrongCount = 0;
   std::int16_t fieldExitKey = 0;
 
   console::randomize(console::secondsSinceMidnight());
+  chooser.startGame(words);
   DrawGameScreen();
   rightCount = 0;
   wrongCount = 0;
-  console::setColor(15, 6);
-  Write(WordsLabel);
-  WriteValue(WordsLabel.row, 0);
-  Write(RightLabel);
-  WriteValue(RightLabel.row, 0);
-  Write(WrongLabel);
-  WriteValue(WrongLabel.row, 0);
-  Write(PercentageLabel);
+  WriteStatisticsLabels();
 
   for (wordNumber = 1; wordNumber <= WordsPerGame; ++wordNumber) {
     ClearFeedback();
-    wordIndex =
-        static_cast<std::int16_t>(1 + std::floor(vocabulary::WordCount * console::random()));
-    const std::string& german = vocabulary::GermanWords[wordIndex];
-    const std::string& dutch = vocabulary::DutchWords[wordIndex];
-
-    console::setColor(15, 0);
-    console::locate(GermanRow, CentredColumn(german.size()), false);
-    console::print(german);
-    AnswerText = AnswerTemplate(dutch);
+    wordIndex = chooser.nextWord();
+    const vocabulary::WordPair& pair = words.pairs[wordIndex];
+    WriteCentred(GermanRow, pair.shown);
+    AnswerText = AnswerTemplate(pair.answer, words.foldAccents);
     SecondsLeft = AnswerSeconds;
-    console::setColor(15, 6);
-    Write(TimeLabel);
-    WriteValue(TimeLabel.row, SecondsLeft);
+    WriteTimeLabel();
 
-    // Keys typed before the word was up are not meant for it; only Esc counts.
-    while (console::keyWaiting()) {
-      if (console::readKey() == Esc) {
-        fieldExitKey = 27;
-        break;
-      }
+    if (EscTypedAhead()) {
+      fieldExitKey = 27;
+      break;
     }
-    if (fieldExitKey == 27) break;
-
     const int length = static_cast<int>(AnswerText.size());
     AnswerField(AnswerText, AnswerRow, CentredColumn(AnswerText.size()), length, fieldExitKey);
     if (fieldExitKey == 27) break;
 
-    const std::string rightAnswer = Capitals(dutch);
-    console::setColor(15, 0);
-    console::locate(RightAnswerRow, CentredColumn(rightAnswer.size()), false);
-    console::print(rightAnswer);
-
-    if (SecondsLeft <= 0) {
+    const std::string rightAnswer = Capitals(pair.answer, words.foldAccents);
+    WriteCentred(RightAnswerRow, rightAnswer);
+    // The first rule that applies wins. The chooser hears it before the learner sees it,
+    // so that what the learner saw judged is kept.
+    const Judgement judgement = SecondsLeft <= 0 ? Judgement::timeOut
+                                : Matches(AnswerText, pair.answer, words.foldAccents)
+                                    ? Judgement::right
+                                    : Judgement::wrong;
+    chooser.judged(wordIndex, judgement);
+    if (judgement == Judgement::timeOut) {
       ++wrongCount;
-      console::setColor(0, 7);
-      Write(TimeOutVerdict);
-      Play(TimeOutTones);
-    } else if (Capitals(AnswerText) == rightAnswer) {
+      Show(TimeOut);
+    } else if (judgement == Judgement::right) {
       ++rightCount;
-      console::setColor(0, 7);
-      Write(RightVerdict);
-      Play(RightTones);
+      Show(Right);
     } else {
       ++wrongCount;
-      console::setColor(0, 7);
-      Write(WrongVerdict);
-      Play(WrongTones);
+      Show(Wrong);
     }
 
     const auto hundredTimesRight = static_cast<std::int16_t>(100 * rightCount);
     const double percentage = static_cast<double>(hundredTimesRight) / wordNumber;
-    console::setColor(15, 6);
-    WriteValue(WordsLabel.row, wordNumber);
-    WriteValue(RightLabel.row, rightCount);
-    WriteValue(WrongLabel.row, wrongCount);
-    WriteValue(PercentageLabel.row, percentage);
+    WriteStatistics(wordNumber, rightCount, wrongCount, percentage);
 
     // Where the two sides meet they are both exact in doubles (the thresholds are multiples
     // of 0.25, and a quotient equal to one is computed exactly), so a boundary cell fills.

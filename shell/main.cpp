@@ -1,18 +1,29 @@
 // KAVOR: a vocabulary drill, German to Dutch, for one learner at a text terminal.
+#include <langinfo.h>
+
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
+#include <variant>
 
 #include "console/console.h"
+#include "game/game_layout.h"
+#include "game/progress_store.h"
+#include "shell/command_line.h"
 #include "shell/program.h"
+#include "shell/progress_report.h"
 #include "sound/audio_device.h"
+#include "terminal/file_storage.h"
 #include "terminal/terminal_machine.h"
+#include "vocabulary/word_list.h"
 
 namespace {
-
-const std::string Usage = "Usage: kavor [--help | --version]\n";
 
 // Text from outside (an argument, TERM) as a message may show it: control characters as
 // visible escapes, so that none of them acts on the terminal.
@@ -43,47 +54,176 @@ int answer(const std::string& text) {
   return 0;
 }
 
-// The command line: nothing starts the drill; --help and --version answer and end; anything
-// else is refused. Returns the exit status, or -1 to go on and play.
-int handleArguments(int argc, char** argv) {
+// What the options ask for, made ready before the screen is taken over.
+struct Drill {
+  bool plain = true;
+  game::GameWords words;
+  std::optional<console::FileStorage> storage;
+  std::optional<game::ProgressStore> store;
+  std::optional<game::LearningChooser> learning;
+  game::UniformChooser uniform;
+
+  game::WordChooser& chooser() {
+    if (learning) return *learning;
+    return uniform;
+  }
+  // Told once the terminal is back.
+  void tell() const {
+    if (!store) return;
+    for (const std::string& message : store->messages()) {
+      std::fprintf(stderr, "kavor: %s\n", visible(message).c_str());
+    }
+  }
+};
+
+constexpr std::size_t MostErrorsShown = 20;
+
+// The pairs of the list the options name, or the exit status of a refusal.
+int loadWords(const shell::Options& options, Drill& drill) {
+  using vocabulary::Direction;
+  const Direction direction = options.reverse ? Direction::reverse : Direction::forward;
+  if (!options.wordsFile) {
+    drill.words.pairs = vocabulary::BuiltInPairs(direction);
+    drill.words.foldAccents = options.reverse;
+    return -1;
+  }
+  const std::string& file = *options.wordsFile;
+  std::string bytes;
+  try {
+    bytes = console::ReadTextFile(file, vocabulary::MaxWordListBytes);
+  } catch (const console::StorageError& error) {
+    std::fprintf(stderr, "kavor: %s\n", visible(error.what()).c_str());
+    return 2;
+  }
+  const std::size_t longest = game::layout::LongestCentredWord();
+  vocabulary::WordListReading reading =
+      vocabulary::ReadWordList(bytes, direction, {longest, longest});
+  std::size_t shown = 0;
+  for (const vocabulary::WordListError& error : reading.errors) {
+    if (++shown > MostErrorsShown) {
+      std::fprintf(stderr, "kavor: %s: %zu more errors\n", visible(file).c_str(),
+                   reading.errors.size() - MostErrorsShown);
+      break;
+    }
+    const std::string where = error.line == 0 ? file
+                                              : file + ":" + std::to_string(error.line) + ":" +
+                                                    std::to_string(error.column);
+    std::fprintf(stderr, "kavor: %s: %s\n", visible(where).c_str(),
+                 vocabulary::DescribeError(error).c_str());
+  }
+  if (!reading.errors.empty()) return 2;
+  drill.words.pairs = std::move(reading.pairs);
+  drill.words.foldAccents = true;
+  return -1;
+}
+
+std::string listName(const shell::Options& options) {
+  if (!options.wordsFile) return "built-in";
+  const std::string name = std::filesystem::path(*options.wordsFile).filename().string();
+  return name.empty() ? *options.wordsFile : name;
+}
+
+int showStats(const shell::Options& options, const Drill& drill) {
+  std::setlocale(LC_ALL, "");
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  game::Progress progress;
+  try {
+    console::FileStorage storage(console::FileStorage::DefaultFolder());
+    if (const auto text = storage.read(game::ProgressStore::Name)) {
+      game::ProgressReading reading = game::ReadProgress(*text);
+      if (!reading.progress) {
+        std::fprintf(stderr, "kavor: %s: %s\n", storage.describe(game::ProgressStore::Name).c_str(),
+                     reading.error.c_str());
+        return 1;
+      }
+      progress = std::move(*reading.progress);
+    }
+  } catch (const console::StorageError& error) {
+    std::fprintf(stderr, "kavor: %s\n", error.what());
+    return 1;
+  }
+  return answer(shell::ProgressReport(
+      progress, drill.words.pairs,
+      options.reverse ? vocabulary::Direction::reverse : vocabulary::Direction::forward,
+      listName(options), utf8));
+}
+
+// The command line: nothing starts the plain drill; --help, --version, --print-words and
+// --stats answer and end; a refusal ends with status 2, before the screen is taken over.
+// Returns the exit status, or -1 to go on and play.
+int handleArguments(int argc, char** argv, Drill& drill) {
   if (argc < 2) return -1;
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    return answer(Usage +
-                  "\nA German-to-Dutch vocabulary drill for a text terminal of at least 80x25.\n"
-                  "Without arguments it starts the full-screen drill.\n\n"
-                  "  --help     show this help and exit\n"
-                  "  --version  show the version and exit\n\n"
-                  "See kavor(6) for how to play.\n");
+  const auto parsed = shell::ParseCommandLine(
+      std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+  if (const auto* refusal = std::get_if<std::string>(&parsed)) {
+    std::fprintf(stderr, "kavor: %s\n%s", visible(*refusal).c_str(),
+                 std::string(shell::UsageLine).c_str());
+    return 2;
   }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    return answer("kavor " KAVOR_VERSION "\n");
+  const shell::Options& options = std::get<shell::Options>(parsed);
+  using Action = shell::Options::Action;
+  switch (options.action) {
+    case Action::help:
+      return answer(shell::HelpText());
+    case Action::version:
+      return answer("kavor " KAVOR_VERSION "\n");
+    case Action::printWords:
+      return answer(
+          vocabulary::WriteWordList(vocabulary::BuiltInPairs(vocabulary::Direction::forward),
+                                    vocabulary::Direction::forward));
+    case Action::stats:
+    case Action::play:
+      break;
   }
-  if (argc > 2) {
-    std::fprintf(stderr, "kavor: too many arguments\n%s", Usage.c_str());
-  } else {
-    std::fprintf(stderr, "kavor: unknown argument '%s'\n%s", visible(argv[1]).c_str(),
-                 Usage.c_str());
+  if (const int status = loadWords(options, drill); status >= 0) return status;
+  if (options.action == Action::stats) return showStats(options, drill);
+  drill.plain = false;
+  if (options.learn) {
+    const auto direction =
+        options.reverse ? vocabulary::Direction::reverse : vocabulary::Direction::forward;
+    try {
+      drill.storage.emplace(console::FileStorage::DefaultFolder());
+    } catch (const console::StorageError& error) {
+      // No home: the game plays on a store that keeps nothing, and says so at the end.
+      drill.storage.emplace(console::FileStorage::Unavailable(error.what()));
+    }
+    drill.store.emplace(*drill.storage);
+    drill.learning.emplace(*drill.store, direction, listName(options));
   }
-  return 2;
+  return -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status = handleArguments(argc, argv); status >= 0) return status;
+  Drill drill;
+  if (const int status = handleArguments(argc, argv, drill); status >= 0) return status;
   std::setlocale(LC_ALL, "");
-  // One tone queue for the whole run; it opens the sound device with the first tone.
-  console::RenderedToneQueue speaker(console::openAudioDevice);
+  // One tone queue for the whole run; it opens the sound device with the first tone. Where
+  // the tones may not sound it never opens one, and no sound library is loaded.
+  const console::SoundPlace place =
+      console::soundPlaceFor([](const char* name) { return std::getenv(name); });
+  console::RenderedToneQueue speaker(place == console::SoundPlace::nowhere
+                                         ? console::RenderedToneQueue::DeviceOpener()
+                                         : console::RenderedToneQueue::DeviceOpener([place] {
+                                             return console::openAudioDevice(place);
+                                           }));
   console::TerminalMachine terminal(speaker);
   console::Console screen(terminal);
   console::UseConsole use(screen);
   try {
-    shell::RunProgram();
+    if (drill.plain) {
+      shell::RunProgram();
+    } else {
+      shell::RunProgram(drill.words, drill.chooser());
+    }
   } catch (const std::exception& error) {
     // The terminal first, then the message, so the message stays readable.
     terminal.finish();
     std::fprintf(stderr, "kavor: %s\n", visible(error.what()).c_str());
+    drill.tell();
     return 1;
   }
+  drill.tell();
   return 0;
 }

@@ -42,6 +42,10 @@ bool IsChoice(const std::string& key) {
 }  // namespace
 
 void MainMenu() {
+  MainMenu([] { game::PlayGame(); });
+}
+
+void MainMenu(const std::function<void()>& playGame) {
   const std::string header = MenuHeader();
   const std::string blankLine(LineWidth, ' ');
   std::string key;
@@ -72,7 +76,7 @@ void MainMenu() {
     }
 
     if (key == "1") {
-      game::PlayGame();
+      playGame();
       console::setColor(7, 0);
       console::clearScreen();
       console::locate(1, 1, false);

@@ -13,14 +13,26 @@ void SetupScreen() {
   console::randomize(console::secondsSinceMidnight());
 }
 
-void RunProgram() {
+namespace {
+
+void Run(const std::function<void()>& playGame) {
   SetupScreen();
   TitleScreen();
   vocabulary::LoadVocabulary();
-  MainMenu();
+  MainMenu(playGame);
   console::setColor(7, 0);
   console::clearScreen();
   console::endProgram();
+}
+
+}  // namespace
+
+void RunProgram() {
+  Run([] { game::PlayGame(); });
+}
+
+void RunProgram(const game::GameWords& words, game::WordChooser& chooser) {
+  Run([&] { game::PlayGame(words, chooser); });
 }
 
 }  // namespace shell

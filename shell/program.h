@@ -1,6 +1,7 @@
 // Start-up, the main flow and shutdown.
 #pragma once
 
+#include "game/game.h"
 #include "kit/beep.h"
 
 namespace shell {
@@ -14,5 +15,7 @@ using kit::Beep;
 
 // The whole run, from start-up to the end of the run, on the console in use.
 void RunProgram();
+// The same, each game asking `words` as `chooser` picks them.
+void RunProgram(const game::GameWords& words, game::WordChooser& chooser);
 
 }  // namespace shell

@@ -136,8 +136,7 @@ class AlsaOutput : public SoundOutput {
     return true;
   }
 
-  bool play(ToneRenderer& renderer, const std::function<void()>& started) override {
-    bool first = true;
+  bool play(ToneRenderer& renderer) override {
     std::unique_lock lock(mutex_);
     while (true) {
       changed_.wait(lock, [&] { return stopping_.load() || renderer.pending() > 0; });
@@ -147,8 +146,6 @@ class AlsaOutput : public SoundOutput {
         const std::size_t heard = renderer.render(mono_.data(), period_);
         if (heard == 0) break;
         if (!write(heard)) return false;
-        if (first) started();
-        first = false;
         if (heard < period_) break;
       }
       lock.lock();

@@ -68,19 +68,39 @@ class NoDevice : public ToneDevice {
   void wake() override {}
 };
 
+bool isSet(const char* value) {
+  return value != nullptr && *value != '\0';
+}
+
 }  // namespace
 
-std::unique_ptr<ToneDevice> openAudioDevice() {
-  if (!roomForSound()) return std::make_unique<NoDevice>();
-  // ALSA is tried only once the sound server has not answered. Its configuration may hold
-  // a hook of the pulse plugin that connects to the server again to see whether to route
-  // ALSA's default device there; that hook stands aside in a process that sets this, as
-  // the server itself does. Set here, on the program's thread, before the device thread
-  // exists: the environment is not to be changed while other threads may read it.
+SoundPlace soundPlaceFor(const EnvironmentLookup& variable) {
+  const bool remote = isSet(variable("SSH_CONNECTION")) || isSet(variable("SSH_TTY"));
+  const char* local = variable("KAVOR_LOCAL_SOUND");
+  if (!remote || (local != nullptr && std::strcmp(local, "1") == 0)) {
+    return SoundPlace::thisMachine;
+  }
+  return isSet(variable("PULSE_SERVER")) ? SoundPlace::soundServerOnly : SoundPlace::nowhere;
+}
+
+std::unique_ptr<ToneDevice> openAudioDevice(SoundPlace place) {
+  if (place == SoundPlace::nowhere || !roomForSound()) return std::make_unique<NoDevice>();
+  // ALSA is tried only once the sound server has not answered. The ALSA configuration
+  // that comes with PulseAudio holds a hook of the pulse plugin that connects to the
+  // server again, to see whether to route ALSA's default device there: a second attempt,
+  // and one that allows autospawn, which would start a sound server for the user where
+  // none was named. The hook stands aside in a process that sets PULSE_INTERNAL (the
+  // sound server sets it for its own use of ALSA), so there is one attempt only. Nothing
+  // public does the same: autospawn can be turned off in a client configuration, but the
+  // second connection remains. Set here, on the program's thread, before the device
+  // thread exists: the environment is not to be changed while other threads may read it.
   setenv("PULSE_INTERNAL", "1", 0);
-  return std::make_unique<SoundDevice>(
-      SampleRate, std::vector<OutputMaker>{[] { return makePulseOutput(SampleRate); },
-                                           [] { return makeAlsaOutput(SampleRate); }});
+  std::vector<OutputMaker> outputs{[] { return makePulseOutput(SampleRate); }};
+  // A forwarded sound server that fails is no reason to sound on this machine's card.
+  if (place == SoundPlace::thisMachine) {
+    outputs.push_back([] { return makeAlsaOutput(SampleRate); });
+  }
+  return std::make_unique<SoundDevice>(SampleRate, std::move(outputs));
 }
 
 }  // namespace console

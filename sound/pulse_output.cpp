@@ -147,12 +147,9 @@ class PulseOutput : public SoundOutput {
     return waitUntil(deadline, [&] { return streamState() == PA_STREAM_READY; });
   }
 
-  bool play(ToneRenderer& renderer, const std::function<void()>& started) override {
-    bool first = true;
+  bool play(ToneRenderer& renderer) override {
     while (!stopping_.load()) {
       if (!feed(renderer) || !iterate(-1) || !good()) return false;
-      if (first) started();
-      first = false;
     }
     // The end of the run: the tones the program waited for are heard to their end.
     feed(renderer);

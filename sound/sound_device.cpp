@@ -9,8 +9,6 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "sound/library_pages.h"
-
 namespace console {
 
 namespace {
@@ -45,7 +43,6 @@ namespace {
 void* runDevice(void* data) {
   auto* shared = static_cast<SoundDevice::Shared*>(data);
   const std::shared_ptr<SoundDevice::Shared> keep = std::move(shared->self);
-  const std::set<std::string> before = mappedFiles();
   bool played = false;
   for (const OutputMaker& make : keep->outputs) {
     {
@@ -60,11 +57,9 @@ void* runDevice(void* data) {
       keep->current = output.get();
     }
     played = output->open();
-    const auto settle = [&] { releaseLoadingPages(before); };
-    if (!played) settle();
     // Failing to play means the output broke: the queue plays on silently, rather than
     // waiting for another way out halfway through a tune.
-    if (played && !output->play(keep->renderer, settle)) keep->failed = true;
+    if (played && !output->play(keep->renderer)) keep->failed = true;
     {
       const std::lock_guard lock(keep->mutex);
       keep->current = nullptr;

@@ -20,9 +20,8 @@ class SoundOutput {
   // Reaches the output; false when it is not there or stop() came first.
   virtual bool open() = 0;
   // Plays the renderer's tones as they are pushed and sleeps while none are, until stop().
-  // False when the output stopped working. `started` is called once the first tones are on
-  // their way, for work that must not hold them up.
-  virtual bool play(ToneRenderer& renderer, const std::function<void()>& started) = 0;
+  // False when the output stopped working.
+  virtual bool play(ToneRenderer& renderer) = 0;
   // Tones have been pushed.
   virtual void wake() = 0;
   // The end of the run: open() and play() return soon.

@@ -183,7 +183,7 @@ Step controlSequence(std::string_view rest, bool idle) {
   return {i + 1, {}};
 }
 
-Step escapeSequence(std::string_view rest, InputEncoding encoding, bool idle) {
+Step escapeSequence(std::string_view rest, bool idle) {
   if (rest.size() == 1) return idle ? Step{1, std::string(1, esc)} : incomplete;
   const auto next = static_cast<unsigned char>(rest[1]);
   if (next == esc) return {1, std::string(1, esc)};
@@ -193,11 +193,9 @@ Step escapeSequence(std::string_view rest, InputEncoding encoding, bool idle) {
     const auto final = static_cast<unsigned char>(rest[2]);
     return {final >= 0x20 && final <= 0x7E ? 3u : 2u, {}};
   }
-  if (next < 0x80 || encoding == InputEncoding::singleByte) return {2, altChord(next)};
-  // An unfinished character waits for its continuation however long it takes.
-  const Utf8Character character = readUtf8(rest.substr(1));
-  if (character.kind == Utf8Character::truncated) return incomplete;
-  return {1 + character.length, {}};
+  // Any other byte begins no sequence: the Esc key, typed just before that byte's key (the
+  // program has no Alt chords; over a slow link the two often arrive together).
+  return {1, std::string(1, esc)};
 }
 
 Step plainByte(std::string_view rest, InputEncoding encoding) {
@@ -232,7 +230,7 @@ Step decodeOne(std::string_view rest, const std::vector<KeySequence>& sequences,
       if (!idle && std::string_view(sequence.bytes).starts_with(rest)) return incomplete;
     }
   }
-  if (rest[0] == esc) return escapeSequence(rest, encoding, idle);
+  if (rest[0] == esc) return escapeSequence(rest, idle);
   return plainByte(rest, encoding);
 }
 
@@ -268,9 +266,9 @@ std::vector<KeySequence> commonSequences() {
                                        {'D', left}, {'H', home}, {'F', end}};
   for (int n = 0; n < 4; ++n) letterKeys.push_back({static_cast<char>('P' + n), functionKey(n)});
   for (const LetterKey& k : letterKeys) {
-    // Plain ESC [ P, Q and S are F1, F2 and F4 with the keyboard enhancement on (its F3
-    // is ESC [ 13 ~, away from the cursor position report); elsewhere SS3 or numbered.
-    if (k.letter != 'R') add(csi + k.letter, extendedKey(k.key.plain));
+    // Plain ESC [ P, Q and S are F1, F2 and F4 only with the keyboard enhancement on (see
+    // enhancedKeyboardSequences); elsewhere they are SS3 or numbered.
+    if (k.letter < 'P') add(csi + k.letter, extendedKey(k.key.plain));
     add(ss3 + k.letter, extendedKey(k.key.plain));
     for (int m = firstModifier; m <= lastModifier; ++m) {
       add(csi + "1;" + std::to_string(m) + k.letter, modifiedKey(k.key, m));
@@ -313,6 +311,13 @@ std::vector<KeySequence> commonSequences() {
   }
   add(ss3 + "X", "=");
   return table;
+}
+
+std::vector<KeySequence> enhancedKeyboardSequences() {
+  // Its F3 is ESC [ 13 ~, away from the cursor position report.
+  return {{"\x1b[P", extendedKey(scan::f1)},
+          {"\x1b[Q", extendedKey(scan::f1 + 1)},
+          {"\x1b[S", extendedKey(scan::f1 + 3)}};
 }
 
 KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences, InputEncoding encoding)

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/keyboard.h"
@@ -19,6 +20,11 @@ struct KeySequence {
 // modified arrows and function keys included. Terminal-specific entries found through
 // terminfo are placed in front of these by the terminal backend.
 std::vector<KeySequence> commonSequences();
+
+// What the progressive keyboard enhancement adds to them while it is on: F1, F2 and F4 as
+// plain CSI P, Q and S, which elsewhere are no keys (st sends CSI P for Delete outside
+// application mode). An entry whose kf1 is CSI P has it among its own sequences.
+std::vector<KeySequence> enhancedKeyboardSequences();
 
 enum class InputEncoding { utf8, singleByte };
 
@@ -39,6 +45,9 @@ class KeyDecoder {
   // that takeAt() shares).
   void feed(std::string_view bytes, double at);
   void feed(std::string_view bytes);
+
+  // The sequences from now on; bytes already fed are decoded with them.
+  void setSequences(std::vector<KeySequence> sequences) { sequences_ = std::move(sequences); }
 
   // How long a trailing Esc or partial sequence waits for the rest of its bytes.
   void setEscapeDelay(double seconds) { escapeDelay_ = seconds; }

@@ -22,6 +22,28 @@ int terminalColourOf(int pcColour, int colours) {
   return ansiOf[pcColour & 7];
 }
 
+std::uint8_t shownAttribute(std::uint8_t attr, const TerminalCapabilities& caps) {
+  constexpr int brown = 6, black = 0, lightGrey = 7;
+  const bool brownUnknown = (caps.colours == 8 || caps.colours == 16) && !caps.yellowIsBrown;
+  if (!brownUnknown || backgroundOf(attr) != brown) return attr;
+  return static_cast<std::uint8_t>((attr & 0x80) | (lightGrey << 4) | black);
+}
+
+std::optional<char> latinByteOf(std::uint8_t ch, int latinSet) {
+  if (latinSet != 1 && latinSet != 15) return std::nullopt;
+  const char32_t codePoint = codePointOf(ch);
+  // From the inverted exclamation mark on: the no-break space stays a plain space.
+  if (codePoint < 0xA1 || codePoint > 0xFF) return std::nullopt;
+  // The eight places where ISO-8859-15 holds other characters (the euro sign, Š, Ž, Œ...).
+  constexpr char32_t replacedIn15[] = {0xA4, 0xA6, 0xA8, 0xB4, 0xB8, 0xBC, 0xBD, 0xBE};
+  if (latinSet == 15) {
+    for (char32_t replaced : replacedIn15) {
+      if (codePoint == replaced) return std::nullopt;
+    }
+  }
+  return static_cast<char>(codePoint);
+}
+
 FallbackGlyph fallbackGlyphOf(std::uint8_t byte) {
   switch (byte) {
     case 0xC4:
@@ -156,6 +178,7 @@ bool ScreenPresenter::reversedIn(int state) const {
 }
 
 void ScreenPresenter::setAttribute(std::string& out, int state) {
+  state = (state & reversedGlyph) | shownAttribute(static_cast<std::uint8_t>(state), caps_);
   if (state == attr_) return;
   const auto attr = static_cast<std::uint8_t>(state);
   const int fg = foregroundOf(attr), bg = backgroundOf(attr);
@@ -186,6 +209,8 @@ void ScreenPresenter::setAttribute(std::string& out, int state) {
 void ScreenPresenter::putGlyph(std::string& out, std::uint8_t ch) {
   if (caps_.utf8) {
     out += glyphOf(ch);
+  } else if (const std::optional<char> latin = latinByteOf(ch, caps_.latinSet)) {
+    out += *latin;
   } else {
     const FallbackGlyph glyph = fallbackGlyphOf(ch);
     const auto own = glyph.lineDrawing ? caps_.lineDrawing.find(glyph.ch) : caps_.lineDrawing.end();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "console/screen.h"
@@ -23,11 +24,30 @@ struct TerminalCapabilities {
   std::map<char, char> lineDrawing;  // VT100 line-drawing names to the terminal's own
   int colours = 0;                   // 0 (none), 8, 16 or 256
   bool utf8 = true;                  // else glyphs fall back to the line-drawing set and ASCII
-  bool lastCellSafe = true;          // writing row 25, column 80 does not scroll the screen
+  // Without UTF-8: the single-byte set of the locale, 1 (ISO-8859-1) or 15 (ISO-8859-15),
+  // whose letters are sent as its own bytes; 0 for ASCII alone.
+  int latinSet = 0;
+  bool lastCellSafe = true;  // writing row 25, column 80 does not scroll the screen
+  // The terminal's colour 3 is the PC's brown (the Linux console), not the yellow that
+  // xterm, PuTTY and VTE show for it.
+  bool yellowIsBrown = false;
 };
 
 // A terminal colour for each PC colour 0-15 (0-7 on 8-colour terminals).
 int terminalColourOf(int pcColour, int colours);
+
+// The attribute a cell is drawn with on this terminal. Where brown can only be the ANSI
+// colour 3 (8 and 16 colours, not the Linux console), that colour is whatever the
+// terminal's palette makes of it: xterm's and PuTTY's light yellow, under which bright
+// white reads at 1.7:1, or another terminal's brown, under which black would not read.
+// Text on brown is drawn black on light grey there, as the monochrome look shows a light
+// panel: at least 8:1 under the default palettes of xterm, PuTTY, VTE and the Linux
+// console. Elsewhere the attribute is its own.
+std::uint8_t shownAttribute(std::uint8_t attr, const TerminalCapabilities& caps);
+
+// The byte of ISO-8859-`latinSet` (1 or 15) for a code-page-437 character that the set
+// holds (the umlauts, the accented letters, a few signs), or nothing.
+std::optional<char> latinByteOf(std::uint8_t ch, int latinSet);
 
 // The glyph of a cell where the locale cannot show code page 437: a byte of the line-drawing
 // set (with `lineDrawing` set) or a plain ASCII character.

@@ -118,6 +118,8 @@ TerminalCapabilities capabilitiesOfTerminal(TerminalChoices choices) {
   caps.showCursor = terminfoString("cnorm");
   caps.moveLeft = terminfoString("cub1");
   caps.utf8 = choices.utf8;
+  caps.yellowIsBrown = choices.linuxConsole;
+  caps.latinSet = choices.utf8 ? 0 : choices.latinSet;
   const std::string acsc = rawString("acsc");
   if (!acsc.empty()) {
     caps.enterLineDrawing = terminfoString("smacs");
@@ -244,6 +246,12 @@ TerminalDescription TerminalDescription::load(const char* term, int fd, Terminal
     description.enterAlternate_ = smcup;
     description.exitAlternate_ = rmcup;
   }
+  // Application mode only where it can be left again.
+  const std::string smkx = terminfoString("smkx"), rmkx = terminfoString("rmkx");
+  if (!smkx.empty() && !rmkx.empty()) {
+    description.keypadOn_ = smkx;
+    description.keypadOff_ = rmkx;
+  }
   // The line-drawing set must be made available before smacs can select it; where the
   // locale shows the glyphs themselves it is never selected.
   if (!choices.utf8 && !description.capabilities_.enterLineDrawing.empty()) {
@@ -277,7 +285,8 @@ std::string TerminalDescription::resetAndClear() const {
 std::string TerminalDescription::takeOver() const {
   // The enhancement is asked about on the screen the program uses: the main and the
   // alternate screen keep separate keyboard settings.
-  return enterAlternate_ + resetAndClear() + capabilities_.hideCursor + KeyboardEnhancementQuery;
+  return enterAlternate_ + keypadOn_ + resetAndClear() + capabilities_.hideCursor +
+         KeyboardEnhancementQuery;
 }
 
 std::string TerminalDescription::giveBack(bool keyboardEnhanced) const {
@@ -285,8 +294,8 @@ std::string TerminalDescription::giveBack(bool keyboardEnhanced) const {
   bytes += capabilities_.exitLineDrawing + capabilities_.resetAttributes;
   // As the program's last screen would show, without that screen ever being presented:
   // cleared in light grey on black, the cursor at the top left.
-  if (!hasAlternateScreen()) bytes += clearInGreyOnBlack();
-  return bytes + capabilities_.showCursor + exitAlternate_;
+  bytes += clearInGreyOnBlack();
+  return bytes + keypadOff_ + capabilities_.showCursor + exitAlternate_;
 }
 
 TerminalSize usableSize(int reportedRows, int reportedColumns, const char* linesVariable,

@@ -12,8 +12,10 @@ namespace console {
 
 // How the run asks for the terminal to be used, from the locale and the environment.
 struct TerminalChoices {
-  bool utf8 = true;       // the locale's character set is UTF-8
-  bool noColour = false;  // NO_COLOR is set and not empty
+  bool utf8 = true;           // the locale's character set is UTF-8
+  int latinSet = 0;           // else ISO-8859-1 (1), ISO-8859-15 (15), or neither (0)
+  bool noColour = false;      // NO_COLOR is set and not empty
+  bool linuxConsole = false;  // the terminal is a Linux virtual console: its colour 3 is brown
 };
 
 // The progressive keyboard enhancement ("disambiguate escape codes"): asked about at the
@@ -35,13 +37,17 @@ class TerminalDescription {
   const TerminalCapabilities& capabilities() const { return capabilities_; }
   const std::vector<KeySequence>& keySequences() const { return keys_; }
 
-  // The alternate screen where there is one, the screen cleared, the line-drawing set
-  // made available where it is used, the cursor hidden, and the keyboard asked about.
+  // The alternate screen where there is one, the keypad in application mode where the
+  // entry has one (its keys are then the entry's own), the screen cleared, the
+  // line-drawing set made available where it is used, the cursor hidden, and the keyboard
+  // asked about.
   std::string takeOver() const;
-  // The attributes reset and the cursor shown; then the user's screen comes back from
-  // the alternate screen, or, where there is none, the screen is left cleared in light
-  // grey on black with the cursor at the top left. `keyboardEnhanced`: the enhancement
-  // was pushed and is popped first.
+  // The attributes reset, the screen cleared in light grey on black with the cursor at the
+  // top left, the keypad back in numeric mode and the cursor shown; then the user's screen
+  // comes back from the alternate screen where there is one. The clear also serves a
+  // terminal that ignores the alternate screen (mosh, GNU screen without altscreen): the
+  // prompt comes at the top of a clear screen. `keyboardEnhanced`: the enhancement was
+  // pushed and is popped first.
   std::string giveBack(bool keyboardEnhanced) const;
   bool hasAlternateScreen() const { return !enterAlternate_.empty(); }
 
@@ -60,6 +66,7 @@ class TerminalDescription {
   TerminalCapabilities capabilities_;
   std::vector<KeySequence> keys_;
   std::string enterAlternate_, exitAlternate_, enableLineDrawing_, clear_, bell_;
+  std::string keypadOn_, keypadOff_;
   int lines_ = 0, columns_ = 0;
 };
 

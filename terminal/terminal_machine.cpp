@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <linux/kd.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -9,13 +10,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
-#include "console/time_of_day.h"
+#include "terminal/cursor_report.h"
 #include "terminal/screen_presenter.h"
 #include "terminal/terminal_output.h"
 
@@ -113,10 +116,7 @@ constexpr int MostFailedWaits = 100;
 
 }  // namespace
 
-TerminalMachine::TerminalMachine(ToneQueue& tones)
-    : tones_(tones),
-      startInstant_(std::chrono::steady_clock::now()),
-      startSeconds_(timeOfDayNow()) {}
+TerminalMachine::TerminalMachine(ToneQueue& tones) : tones_(tones) {}
 
 TerminalMachine::~TerminalMachine() {
   finish();
@@ -129,8 +129,15 @@ TerminalMachine::~TerminalMachine() {
 }
 
 double TerminalMachine::now() {
-  const std::chrono::duration<double> since = std::chrono::steady_clock::now() - startInstant_;
-  return startSeconds_ + since.count();
+  return clock_.now();
+}
+
+void TerminalMachine::pauseClock() {
+  clock_.pause();
+}
+
+void TerminalMachine::resumeClock() {
+  clock_.resume();
 }
 
 void TerminalMachine::start() {
@@ -144,20 +151,29 @@ void TerminalMachine::start() {
   if ((fcntl(STDOUT_FILENO, F_GETFL) & O_ACCMODE) == O_RDONLY) {
     throw ConsoleError("standard output is a terminal opened for reading only");
   }
-  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  // The screen is encoded for the locale's character set; in the plain C locale the
+  // terminal is asked whether it decodes UTF-8 (see probeTerminal).
+  const std::string codeset = nl_langinfo(CODESET);
+  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+  plainLocale_ =
+      ctype != nullptr && (std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0);
+  utf8_ = codeset == "UTF-8";
   const char* noColour = std::getenv("NO_COLOR");
-  terminal_ = TerminalDescription::load(nullptr, STDOUT_FILENO,
-                                        {.utf8 = utf8_, .noColour = noColour && *noColour});
+  // Only a virtual console knows its keyboard type; the same TERM elsewhere is an
+  // emulator with its own palette.
+  int keyboardType = 0;
+  choices_ = {.utf8 = utf8_,
+              .latinSet = codeset == "ISO-8859-1"    ? 1
+                          : codeset == "ISO-8859-15" ? 15
+                                                     : 0,
+              .noColour = noColour && *noColour,
+              .linuxConsole = ioctl(STDOUT_FILENO, KDGKBTYPE, &keyboardType) == 0};
+  remote_ = std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY");
   if (tcgetattr(STDIN_FILENO, &originalModes_) != 0) {
     throw ConsoleError("cannot read the terminal's modes");
   }
-
-  localDelay_ = escapeDelayFor(std::getenv("ESCDELAY"),
-                               std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY"));
-  presenter_ = std::make_unique<ScreenPresenter>(terminal_->capabilities());
-  decoder_ = KeyDecoder(terminal_->keySequences(),
-                        utf8_ ? InputEncoding::utf8 : InputEncoding::singleByte);
-  decoder_.setEscapeDelay(localDelay_);
+  localDelay_ = escapeDelayFor(std::getenv("ESCDELAY"), remote_);
+  describeTerminal();
 
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
@@ -165,7 +181,8 @@ void TerminalMachine::start() {
     originalColumns_ = size.ws_col;
   }
   // A terminal that reports no size (a serial line, a pseudo-terminal nobody sized) is
-  // taken at its word from the environment or its entry.
+  // asked itself once it is taken over (probeTerminal); until then, and where it does not
+  // answer, it is taken at its word from the environment or its entry.
   const TerminalSize usable =
       usableSize(originalRows_, originalColumns_, std::getenv("LINES"), std::getenv("COLUMNS"),
                  terminal_->entryRows(), terminal_->entryColumns());
@@ -220,6 +237,7 @@ void TerminalMachine::start() {
     askedForSize_ = true;
   }
   enterProgramMode();
+  probeTerminal();
 
   // Sound libraries report on stderr while they probe devices; on the terminal that would
   // tear the screen, so stderr stays off it until the screen is given back.
@@ -229,6 +247,44 @@ void TerminalMachine::start() {
     if (savedStderr_ >= 0) dup2(null, STDERR_FILENO);
     if (null >= 0) ::close(null);
   }
+}
+
+void TerminalMachine::describeTerminal() {
+  terminal_ = TerminalDescription::load(nullptr, STDOUT_FILENO, choices_);
+  presenter_ = std::make_unique<ScreenPresenter>(terminal_->capabilities());
+  decoder_ = KeyDecoder(terminal_->keySequences(),
+                        utf8_ ? InputEncoding::utf8 : InputEncoding::singleByte);
+  decoder_.setEscapeDelay(localDelay_);
+}
+
+void TerminalMachine::probeTerminal() {
+  // What the terminal sends meanwhile (keys, the keyboard enhancement's answer) is decoded
+  // as if it had come later. A terminal that does not answer the first question within
+  // the wait is not asked the second.
+  std::string early;
+  const double wait = remote_ ? RemoteAnswerWait : LocalAnswerWait;
+  const TerminalCapabilities& caps = terminal_->capabilities();
+  bool answers = true;
+  if (originalRows_ <= 0 || originalColumns_ <= 0) {
+    // Far past the bottom right: the terminal stops the cursor at its last cell.
+    const auto size = sizeByCursor(STDIN_FILENO, STDOUT_FILENO, caps.moveTo(998, 998), wait, early);
+    if (size) {
+      height_ = size->row;
+      width_ = size->column;
+    }
+    answers = size.has_value();
+  }
+  if (plainLocale_ && !utf8_ && answers) {
+    if (decodesUtf8(STDIN_FILENO, STDOUT_FILENO, caps.moveTo(0, 0), wait, early)) {
+      utf8_ = true;
+      choices_.utf8 = true;
+      describeTerminal();
+      armEmergencyReset();
+    }
+    // The probe's letter goes.
+    send(terminal_->resetAndClear());
+  }
+  decoder_.feed(early, now());
 }
 
 void TerminalMachine::armEmergencyReset() {
@@ -279,7 +335,7 @@ void TerminalMachine::enterProgramMode() {
   keyboardEnhanced_ = false;
   send(terminal_->takeOver());
   presenter_->invalidate();
-  tooSmall_ = false;
+  noticeShown_ = false;
   armEmergencyReset();
 }
 
@@ -288,6 +344,7 @@ void TerminalMachine::leaveProgramMode() {
   giveBackTerminal();
   keyboardEnhanced_ = false;
   decoder_.setEscapeDelay(localDelay_);
+  decoder_.setSequences(terminal_->keySequences());
   tcsetattr(STDIN_FILENO, TCSANOW, &originalModes_);
 }
 
@@ -327,6 +384,9 @@ void TerminalMachine::enhanceKeyboard() {
   keyboardEnhanced_ = true;
   send(KeyboardEnhancementPush);
   decoder_.setEscapeDelay(std::max(localDelay_, EnhancedEscapeDelay));
+  std::vector<KeySequence> sequences = terminal_->keySequences();
+  for (KeySequence& added : enhancedKeyboardSequences()) sequences.push_back(std::move(added));
+  decoder_.setSequences(std::move(sequences));
   armEmergencyReset();
 }
 
@@ -349,7 +409,7 @@ void TerminalMachine::suspend() {
   if (!started_ || finished_) return;
   // The terminal as it was found while the program is stopped; the clock stops with it,
   // so a running countdown goes on where it was.
-  const auto stoppedAt = std::chrono::steady_clock::now();
+  pauseClock();
   leaveProgramMode();
 
   struct sigaction action {};
@@ -365,7 +425,7 @@ void TerminalMachine::suspend() {
   action.sa_handler = recordSuspend;
   sigaction(SIGTSTP, &action, nullptr);
 
-  startInstant_ += std::chrono::steady_clock::now() - stoppedAt;
+  resumeClock();
   enterProgramMode();
   pendingRepaint = 1;  // The size may have changed meanwhile.
 }
@@ -468,13 +528,31 @@ void TerminalMachine::present(const Screen& screen) {
   actOnSignals();
   if (!started_ || finished_) return;
   if (pendingResize || pendingRepaint) takeNewSize();
-  if (height_ < Rows || width_ < Columns) {
-    if (!tooSmall_) showTooSmallNotice();
-  } else if (screen.version() != shownVersion_) {
+  if (tooSmall()) holdWhileTooSmall();
+  if (finished_) return;
+  if (screen.version() != shownVersion_) {
     shownVersion_ = screen.version();
     send(presenter_->frame(screen));
   }
   actOnSignals();
+}
+
+void TerminalMachine::holdWhileTooSmall() {
+  // The learner cannot see the game, so it stands still as on Ctrl+Z: the clock stops, no
+  // tone is queued, and keys typed meanwhile are dropped; the signals still act.
+  pauseClock();
+  while (started_ && !finished_ && tooSmall()) {
+    if (!noticeShown_) showTooSmallNotice();
+    waitForInput(std::numeric_limits<double>::infinity());
+    std::deque<std::string> dropped;
+    readInput(dropped);
+    // A stop and resume meanwhile gives the clock back; the hold takes it again.
+    pauseClock();
+    if (pendingResize || pendingRepaint) takeNewSize();
+  }
+  // Nor does a key begun meanwhile count: an Esc would end the game once the clock runs.
+  decoder_.take(true);
+  resumeClock();
 }
 
 void TerminalMachine::takeNewSize() {
@@ -492,24 +570,30 @@ void TerminalMachine::takeNewSize() {
   // Whatever the terminal did with its contents, the whole screen is drawn afresh.
   send(terminal_->resetAndClear());
   presenter_->invalidate();
-  tooSmall_ = false;
+  noticeShown_ = false;
   shownVersion_ = ~std::uint64_t{0};
 }
 
 void TerminalMachine::showTooSmallNotice() {
-  // The program goes on underneath; its screen comes back whole once there is room.
+  // The program is held meanwhile; its screen comes back whole once there is room. The
+  // notice has colours of its own, light grey on black as the clear left the screen, so a
+  // terminal whose own colours are dark on light shows it whole.
   static constexpr const char* notice[] = {
       "Het venster is te klein.", "KAVOR heeft minstens 80 kolommen", "en 25 regels nodig."};
-  tooSmall_ = true;
-  std::string bytes = terminal_->resetAndClear() + terminal_->capabilities().hideCursor;
+  noticeShown_ = true;
+  const TerminalCapabilities& caps = terminal_->capabilities();
+  std::string bytes = terminal_->resetAndClear() + caps.hideCursor;
+  if (caps.colours > 0) {
+    bytes += caps.foreground(terminalColourOf(7, caps.colours)) +
+             caps.background(terminalColourOf(0, caps.colours));
+  }
   const int top = std::max(0, (height_ - 3) / 2);
   for (int line = 0; line < 3 && top + line < height_; ++line) {
     const std::string text = std::string(notice[line]).substr(0, static_cast<std::size_t>(width_));
-    bytes += terminal_->capabilities().moveTo(
-        top + line, std::max(0, (width_ - static_cast<int>(text.size())) / 2));
+    bytes += caps.moveTo(top + line, std::max(0, (width_ - static_cast<int>(text.size())) / 2));
     bytes += text;
   }
-  send(bytes);
+  send(bytes + caps.resetAttributes);
   presenter_->invalidate();
   shownVersion_ = ~std::uint64_t{0};
 }

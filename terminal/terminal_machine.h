@@ -6,11 +6,11 @@
 
 #include <termios.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "console/clock.h"
 #include "console/console.h"
 #include "console/screen.h"
 #include "terminal/key_decoder.h"
@@ -35,6 +35,8 @@ class TerminalMachine : public Machine {
   void finish() override;
 
  private:
+  void describeTerminal();
+  void probeTerminal();
   void enterProgramMode();
   void leaveProgramMode();
   std::string leaveSequence() const;
@@ -48,17 +50,25 @@ class TerminalMachine : public Machine {
   void backOffAfterFailedWait(int error);
   void suspend();
   void takeNewSize();
+  bool tooSmall() const { return height_ < Rows || width_ < Columns; }
+  void holdWhileTooSmall();
   void showTooSmallNotice();
+  // The clock stands still from pauseClock() until resumeClock(); either may be called
+  // again. Ctrl+Z and the "too small" notice hold the program with it.
+  void pauseClock();
+  void resumeClock();
 
   ToneQueue& tones_;
-  std::chrono::steady_clock::time_point startInstant_;
-  double startSeconds_ = 0;  // time of day at startInstant_
+  RunClock clock_;
 
   std::optional<TerminalDescription> terminal_;
   KeyDecoder decoder_;
   double localDelay_ = LocalEscapeDelay;  // without the keyboard enhancement
   bool keyboardEnhanced_ = false;
   bool utf8_ = true;
+  bool plainLocale_ = false;  // LC_CTYPE is C or POSIX
+  bool remote_ = false;       // a remote login: SSH_CONNECTION or SSH_TTY is set
+  TerminalChoices choices_;
 
   bool started_ = false;
   bool finished_ = false;
@@ -86,7 +96,7 @@ class TerminalMachine : public Machine {
 
   std::unique_ptr<ScreenPresenter> presenter_;
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
-  bool tooSmall_ = false;
+  bool noticeShown_ = false;
 };
 
 }  // namespace console

@@ -9,6 +9,7 @@
 #include "console/keyboard.h"
 #include "console/virtual_machine.h"
 #include "game/game.h"
+#include "game/game_layout.h"
 #include "tests/game_test_player.h"
 
 namespace game_test {
@@ -16,6 +17,9 @@ namespace {
 
 using console::extendedKey;
 namespace scan = console::scan;
+
+using game::layout::SecondsRow;
+using game::layout::ValueColumn;
 
 constexpr int Row = 13;
 constexpr int Column = 20;
@@ -243,10 +247,10 @@ struct CountdownRun {
   explicit CountdownRun(double startSeconds) : vc(startSeconds) {
     vc.machine.setTimeLimit(startSeconds + 60);
     console::setColor(15, 6);
-    console::locate(18, 66, false);
+    console::locate(SecondsRow, ValueColumn, false);
     console::printNumber3(45);
     vc.machine.onWait([this] {
-      const std::string shown = TextAt(vc.screen(), 18, 66, 3);
+      const std::string shown = TextAt(vc.screen(), SecondsRow, ValueColumn, 3);
       if (changes.empty() || changes.back().shown != shown) {
         changes.push_back({shown, vc.machine.clock()});
       }
@@ -278,8 +282,8 @@ TEST(AnswerFieldCountdown, CountsFortyFiveSecondsWithOneTickPerShownValue) {
         EXPECT_NEAR(run.changes[k].at - run.start, k - 0.5, Tick) << "value " << 45 - k;
       }
     }
-    EXPECT_EQ(TextAt(run.vc.screen(), 18, 66, 3), "  0");
-    EXPECT_EQ(run.vc.screen().at(18, 66).attr, WhiteOnBrown);
+    EXPECT_EQ(TextAt(run.vc.screen(), SecondsRow, ValueColumn, 3), "  0");
+    EXPECT_EQ(run.vc.screen().at(SecondsRow, ValueColumn).attr, WhiteOnBrown);
     EXPECT_NEAR(run.end - run.start, 44.5, Tick) << "ends in the pass that shows 0";
     EXPECT_EQ(game::SecondsLeft, 0);
     EXPECT_EQ(run.exitKey, 13);
@@ -309,8 +313,8 @@ TEST(AnswerFieldCountdown, TheSecondsDisplayLeavesTheFieldBlackOnGreyWithItsCurs
       vc.machine.pressKey(Right);
       stage = 1;
     } else if (stage == 1 && game::SecondsLeft == 44) {
-      EXPECT_EQ(TextAt(screen, 18, 66, 3), " 44");
-      EXPECT_EQ(screen.at(18, 66).attr, WhiteOnBrown);
+      EXPECT_EQ(TextAt(screen, SecondsRow, ValueColumn, 3), " 44");
+      EXPECT_EQ(screen.at(SecondsRow, ValueColumn).attr, WhiteOnBrown);
       EXPECT_EQ(screen.at(Row, Column).attr, YellowOnBlue) << "not redrawn by the display";
       EXPECT_TRUE(screen.cursorVisible());
       EXPECT_EQ(screen.cursorRow(), Row);
@@ -341,7 +345,7 @@ TEST(AnswerFieldCountdown, ASecondSkippedWhileTheLoopStalledCostsOnlyOne) {
   for (int i = 0; i < console::ToneQueue::Capacity; ++i) console::sound(440, 3 * 18.2065);
   std::vector<std::string> shown;
   vc.machine.onWait([&] {
-    const std::string now = TextAt(vc.screen(), 18, 66, 3);
+    const std::string now = TextAt(vc.screen(), SecondsRow, ValueColumn, 3);
     if (shown.empty() || shown.back() != now) shown.push_back(now);
   });
   const double start = vc.machine.clock();
@@ -351,7 +355,7 @@ TEST(AnswerFieldCountdown, ASecondSkippedWhileTheLoopStalledCostsOnlyOne) {
 
   game::AnswerField(text, Row, Column, 5, exitKey);
 
-  shown.push_back(TextAt(vc.screen(), 18, 66, 3));
+  shown.push_back(TextAt(vc.screen(), SecondsRow, ValueColumn, 3));
   EXPECT_EQ(shown, (std::vector<std::string>{"   ", "  4", "  3", "  2", "  1", "  0"}));
   EXPECT_NEAR(vc.machine.clock() - start, 15, 0.5);
   EXPECT_EQ(game::SecondsLeft, 0);
@@ -364,7 +368,7 @@ TEST(AnswerFieldCountdown, OpenedWithNoTimeLeftReturnsAtOnceWithoutReadingKeys) 
     console::VirtualConsole vc;
     vc.machine.setTimeLimit(vc.machine.clock());
     console::setColor(15, 6);
-    console::locate(18, 66, false);
+    console::locate(SecondsRow, ValueColumn, false);
     console::print("###");
     vc.machine.type("x");
     console::setColor(0, 7);
@@ -378,7 +382,7 @@ TEST(AnswerFieldCountdown, OpenedWithNoTimeLeftReturnsAtOnceWithoutReadingKeys) 
     EXPECT_EQ(text, "A.D ");
     EXPECT_EQ(TextAt(vc.screen(), Row, Column, 4), "A.D ");
     EXPECT_EQ(game::SecondsLeft, secondsLeft);
-    EXPECT_EQ(TextAt(vc.screen(), 18, 66, 3), "###");
+    EXPECT_EQ(TextAt(vc.screen(), SecondsRow, ValueColumn, 3), "###");
     EXPECT_TRUE(vc.machine.toneLog().empty());
     EXPECT_EQ(console::readKey(), "x");
   }
@@ -409,7 +413,7 @@ TEST(AnswerFieldCountdown, TimeUpReturnsWhatWasTypedAndLeavesALastMomentKeyWaiti
   EXPECT_EQ(exitKey, 13);
   EXPECT_EQ(game::SecondsLeft, 0);
   EXPECT_EQ(text, "AB.D  ");
-  EXPECT_EQ(TextAt(vc.screen(), 18, 66, 3), "  0");
+  EXPECT_EQ(TextAt(vc.screen(), SecondsRow, ValueColumn, 3), "  0");
   EXPECT_EQ(vc.machine.toneLog().size(), 2u);
   EXPECT_TRUE(vc.screen().cursorVisible());
   EXPECT_EQ(vc.screen().cursorColumn(), Column + 2);

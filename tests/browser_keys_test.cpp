@@ -35,8 +35,6 @@ TEST(BrowserKeys, GivesThePcKeyStrings) {
       {"Enter", 0, "\r"},
       {"Escape", 0, "\x1B"},
       {"Backspace", 0, "\b"},
-      {"Tab", 0, "\t"},
-      {"Tab", modifier::shift, extendedKey(scan::shiftTab)},
       {"y", modifier::ctrl, "\x19"},
       {"Y", modifier::ctrl | modifier::shift, "\x19"},
       {"1", modifier::ctrl, ""},
@@ -45,23 +43,15 @@ TEST(BrowserKeys, GivesThePcKeyStrings) {
       {"F10", 0, extendedKey(68)},
       {"F1", modifier::shift, extendedKey(scan::shiftF1)},
       {"F10", modifier::ctrl, extendedKey(scan::ctrlF1 + 9)},
-      {"F2", modifier::alt, extendedKey(scan::altF1 + 1)},
       {"ArrowUp", 0, extendedKey(scan::up)},
       {"ArrowDown", 0, extendedKey(scan::down)},
       {"ArrowLeft", modifier::ctrl, extendedKey(scan::ctrlLeft)},
-      {"ArrowRight", modifier::alt | modifier::ctrl, extendedKey(scan::altRight)},
       {"Home", 0, extendedKey(scan::home)},
       {"End", modifier::shift, extendedKey(scan::end)},
       {"PageUp", 0, extendedKey(scan::pageUp)},
-      {"PageDown", modifier::ctrl, extendedKey(scan::ctrlPageDown)},
+      {"PageDown", modifier::shift, extendedKey(scan::pageDown)},
       {"Insert", 0, extendedKey(scan::insert)},
       {"Delete", 0, extendedKey(scan::del)},
-      // Alt chords.
-      {"q", modifier::alt, extendedKey(16)},
-      {"M", modifier::alt | modifier::shift, extendedKey(50)},
-      {"0", modifier::alt, extendedKey(129)},
-      {"Backspace", modifier::alt, extendedKey(14)},
-      {"Enter", modifier::alt, extendedKey(28)},
       // Keys without a PC key string.
       {"F11", 0, ""},
       {"Dead", 0, ""},
@@ -77,6 +67,36 @@ TEST(BrowserKeys, GivesThePcKeyStrings) {
   }
 }
 
+// What moves the focus out of the page, opens the browser's menus, goes back and forth,
+// changes tabs or reloads stays the browser's: the page leaves it alone.
+TEST(BrowserKeys, LeaveTheBrowserItsOwnKeys) {
+  constexpr int alt = modifier::alt, ctrl = modifier::ctrl, shift = modifier::shift;
+  constexpr int meta = modifier::meta;
+  const std::vector<Case> browsers = {
+      {"Tab", 0, ""},
+      {"Tab", shift, ""},
+      {"F6", 0, ""},
+      {"F5", 0, ""},
+      {"r", ctrl, ""},
+      {"R", ctrl | shift, ""},
+      {"t", ctrl, ""},
+      {"l", ctrl, ""},
+      {"f", alt, ""},
+      {"ArrowLeft", alt, ""},
+      {"ArrowRight", alt | ctrl, ""},
+      {"F2", alt, ""},
+      {"Enter", alt, ""},
+      {"PageUp", ctrl, ""},
+      {"PageDown", ctrl, ""},
+      {"Enter", ctrl, ""},
+      {"a", meta, ""},
+      {"ArrowUp", meta, ""},
+  };
+  for (const Case& c : browsers) {
+    EXPECT_EQ(browserKey(c.key, c.held), c.expected) << c.key << " with modifiers " << c.held;
+  }
+}
+
 // The same key pressed in a terminal and in a browser reaches the program as one string.
 TEST(BrowserKeys, AgreeWithTheTerminalDecoder) {
   struct Pair {
@@ -87,7 +107,8 @@ TEST(BrowserKeys, AgreeWithTheTerminalDecoder) {
       {"ArrowUp", "A"}, {"ArrowDown", "B"}, {"ArrowRight", "C"}, {"ArrowLeft", "D"}, {"Home", "H"},
       {"End", "F"},     {"F1", "P"},        {"F2", "Q"},         {"F3", "R"},        {"F4", "S"}};
   for (const Pair& pair : pairs) {
-    for (int held = 0; held <= 7; ++held) {
+    // Alt chords stay the browser's.
+    for (int held : {0, 1, 4, 5}) {
       console::KeyDecoder decoder;
       const std::string unmodified = pair.browser.front() == 'F' ? "\x1BO" : "\x1B[";
       decoder.feed(held == 0 ? unmodified + pair.terminalFinal

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "console/virtual_machine.h"
+#include "game/game_layout.h"
 #include "shell/program.h"
 #include "vocabulary/vocabulary.h"
 
@@ -21,10 +22,9 @@ using console::WaitForKey;
 
 constexpr double Tick = 1 / console::TicksPerSecond;
 
-// The start of the tick after the one `seconds` lies in, as a wait's deadline (for times
-// not within a microsecond of a tick's start).
+// The start of the tick after the one `seconds` lies in, as a wait's deadline.
 double NextTick(double seconds) {
-  return console::tickStart(std::floor(seconds * console::TicksPerSecond) + 1);
+  return console::tickStart(console::tickOf(seconds) + 1);
 }
 
 TEST(ConsoleKeyOnlyWait, ASecondEmptyReadWaitsForAKeyUnlessAnOperationCameBetween) {
@@ -123,8 +123,9 @@ TEST(ConsoleDeadlineWait, APauseSleepsOnceToTheTickAtWhichItEnds) {
     SCOPED_TRACE(seconds);
     VirtualConsole vc(7777.7);
     const double start = vc.machine.clock();
-    const double end = console::tickStart(std::floor(start * console::TicksPerSecond) +
-                                          std::ceil(seconds * console::TicksPerSecond));
+    const double end = console::tickStart(
+        console::tickOf(start) +
+        static_cast<console::Tick>(std::ceil(seconds * console::TicksPerSecond)));
     vc.machine.recordWaits();
     console::delaySeconds(seconds);
     EXPECT_EQ(vc.machine.clock(), end);
@@ -135,7 +136,7 @@ TEST(ConsoleDeadlineWait, APauseSleepsOnceToTheTickAtWhichItEnds) {
 TEST(ConsoleDeadlineWait, APauseWakesForAKeyAndForABellButEndsOnTime) {
   VirtualConsole vc(1000.01);
   const double start = vc.machine.clock();
-  const double end = console::tickStart(std::floor(start * console::TicksPerSecond) + 55);
+  const double end = console::tickStart(console::tickOf(start) + 55);
   vc.machine.type("k", start + 1);
   console::sound(500, 2);
   console::sound(100, 2, true);
@@ -200,9 +201,9 @@ State StateOf(const console::Screen& screen) {
   if (shows(15, "Druk op een willekeurige toets")) return State::Title;
   if (shows(6, "INSTRUKTIES")) return State::Instructions;
   if (shows(9, "HOOFDMENU")) return State::Menu;
-  if (shows(25, "Druk op ESCAPE")) return State::Prompt;
-  if (screen.cursorVisible() && screen.cursorRow() == 13) return State::Field;
-  if (shows(21, "FOUT")) return State::Pause;
+  if (shows(game::layout::PromptRow, "Druk op ESCAPE")) return State::Prompt;
+  if (screen.cursorVisible() && screen.cursorRow() == game::layout::AnswerRow) return State::Field;
+  if (shows(game::layout::VerdictRow, "FOUT")) return State::Pause;
   return State::Other;
 }
 

@@ -29,7 +29,9 @@ Outcome run(const std::string& arguments, const std::string& redirect = "") {
   return result;
 }
 
-const std::string UsageLine = "Usage: kavor [--help | --version]\n";
+const std::string UsageLine =
+    "Usage: kavor [--words FILE] [--reverse] [--learn | --stats] | --print-words | --help | "
+    "--version\n";
 
 TEST(CommandLine, VersionAndHelpAnswerOnStandardOutput) {
   const Outcome version = run("--version");

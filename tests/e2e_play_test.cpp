@@ -6,12 +6,14 @@
 #include <regex>
 
 #include "console/cp437.h"
+#include "game/game_layout.h"
 #include "tests/tmux_session.h"
 #include "vocabulary/vocabulary.h"
 
 namespace {
 
 using e2e::TmuxSession;
+using namespace game::layout;
 
 const std::string Kavor = KAVOR_BINARY;
 
@@ -44,14 +46,14 @@ class Play : public testing::Test {
     const auto rows = session.rows();
     return n - 1 < static_cast<int>(rows.size()) ? rows[n - 1] : "";
   }
-  // The left panel's text on a row of the game screen (columns 2-38).
+  // The left panel's text on a row of the game screen.
   std::string panel(int n) const {
     const std::string line = row(n);
     // Columns are cells; the frame's glyphs are several bytes each, so cut by cells.
     std::string result;
     std::size_t i = 0;
     int column = 0;
-    while (i < line.size() && column < 39) {
+    while (i < line.size() && column < PanelLastColumn + 1) {
       std::size_t length = 1;
       const auto lead = static_cast<unsigned char>(line[i]);
       if (lead >= 0xF0)
@@ -61,7 +63,7 @@ class Play : public testing::Test {
       else if (lead >= 0xC0)
         length = 2;
       ++column;
-      if (column >= 2 && column <= 38) result += line.substr(i, length);
+      if (column >= PanelFirstColumn && column <= PanelLastColumn) result += line.substr(i, length);
       i += length;
     }
     return trimmed(result);
@@ -74,7 +76,7 @@ class Play : public testing::Test {
   void toGame() {
     toMenu();
     session.send("1", true);
-    ASSERT_TRUE(session.waitUntil([&] { return !panel(8).empty(); })) << session.screen();
+    ASSERT_TRUE(session.waitUntil([&] { return !panel(GermanRow).empty(); })) << session.screen();
   }
 
   TmuxSession session;
@@ -103,19 +105,21 @@ TEST_F(Play, TheMenuTheInstructionsAndBackThenNineLeaves) {
 
 TEST_F(Play, ARightAnswerInSmallLettersThenAWrongOneThenEscBackToTheMenu) {
   toGame();
-  const std::string german = panel(8);
+  const std::string german = panel(GermanRow);
   const std::string dutch = translationOf(german);
   ASSERT_FALSE(dutch.empty()) << "not in the vocabulary: " << german;
-  EXPECT_EQ(panel(13), dutch.substr(0, 1) + std::string(dutch.size() - 2, '.') + dutch.back());
+  EXPECT_EQ(panel(AnswerRow),
+            dutch.substr(0, 1) + std::string(dutch.size() - 2, '.') + dutch.back());
   std::string small = dutch;
   std::transform(small.begin(), small.end(), small.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   session.send(e2e::quote(small), true);
   session.send("Enter");
   ASSERT_TRUE(session.waitForText("GOED")) << session.screen();
-  EXPECT_EQ(panel(18), dutch);
-  EXPECT_TRUE(std::regex_search(row(10), std::regex(R"(Goed\.+: +1\b)"))) << row(10);
-  EXPECT_TRUE(std::regex_search(row(13), std::regex(R"(Perc\.+: +100\b)"))) << row(13);
+  EXPECT_EQ(panel(RightAnswerRow), dutch);
+  EXPECT_TRUE(std::regex_search(row(RightRow), std::regex(R"(Goed\.+: +1\b)"))) << row(RightRow);
+  EXPECT_TRUE(std::regex_search(row(PercentageRow), std::regex(R"(Perc\.+: +100\b)")))
+      << row(PercentageRow);
 
   // The next word: Ctrl+S and Ctrl+Q are keys, not flow control; Ctrl+Y clears the field.
   ASSERT_TRUE(session.waitUntil([&] { return session.screen().find("GOED") == std::string::npos; }))
@@ -123,17 +127,20 @@ TEST_F(Play, ARightAnswerInSmallLettersThenAWrongOneThenEscBackToTheMenu) {
   session.send("C-s");
   session.send("zz", true);
   session.send("C-q");
-  ASSERT_TRUE(session.waitUntil([&] { return panel(13).rfind("ZZ", 0) == 0; })) << panel(13);
+  ASSERT_TRUE(session.waitUntil([&] { return panel(AnswerRow).rfind("ZZ", 0) == 0; }))
+      << panel(AnswerRow);
   session.send("C-y");
-  ASSERT_TRUE(session.waitUntil([&] { return panel(13).empty(); })) << panel(13);
-  session.send("M-c");  // an Alt chord is one key, not Esc: the game goes on
+  ASSERT_TRUE(session.waitUntil([&] { return panel(AnswerRow).empty(); })) << panel(AnswerRow);
   session.send("q", true);
   session.send("Enter");
   ASSERT_TRUE(session.waitForText("FOUT")) << session.screen();
-  EXPECT_TRUE(std::regex_search(row(11), std::regex(R"(Fout\.+: +1\b)"))) << row(11);
-  EXPECT_TRUE(std::regex_search(row(13), std::regex(R"(Perc\.+: +50\b)"))) << row(13);
+  EXPECT_TRUE(std::regex_search(row(WrongRow), std::regex(R"(Fout\.+: +1\b)"))) << row(WrongRow);
+  EXPECT_TRUE(std::regex_search(row(PercentageRow), std::regex(R"(Perc\.+: +50\b)")))
+      << row(PercentageRow);
 
-  session.send("Escape");
+  // Esc and the next key in one go (as tmux sends Alt+X, and a slow link delivers a quick
+  // Esc then X): the Esc is still Esc, and ends the game.
+  session.send("M-x");
   ASSERT_TRUE(session.waitUntil([&] {
     return row(9).find("HOOFDMENU") != std::string::npos &&
            session.screen().find("Tijd") == std::string::npos;

@@ -2,12 +2,16 @@
 // PulseAudio server with a null sink, whose monitor is recorded while the program runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -267,18 +271,113 @@ class SoundTest : public testing::Test {
   mutable std::vector<std::string> screens_;
 };
 
-bool serverToolsInstalled() {
-  for (const char* program : {"pulseaudio", "parecord", "pactl"}) {
-    if (!installed(program)) return false;
+// A socket where a sound server would be, that counts the connections made to it and
+// closes each at once, so that every client finds no server there.
+class CountingSocket {
+ public:
+  explicit CountingSocket(const fs::path& path) {
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd_, 8) != 0) {
+      return;
+    }
+    listening_ = true;
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        pollfd ready{fd_, POLLIN, 0};
+        if (poll(&ready, 1, 20) <= 0) continue;
+        const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) continue;
+        ++connections_;
+        close(client);
+      }
+    });
   }
-  return true;
+  ~CountingSocket() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+  }
+  bool listening() const { return listening_; }
+  int connections() const { return connections_; }
+
+ private:
+  int fd_ = -1;
+  bool listening_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::thread thread_;
+};
+
+// ALSA's pulse plugin, whose configuration hook asks for the sound server again.
+bool pulseHookInstalled() {
+  for (const char* dir :
+       {"/usr/lib/x86_64-linux-gnu/alsa-lib", "/usr/lib/aarch64-linux-gnu/alsa-lib",
+        "/usr/lib/i386-linux-gnu/alsa-lib", "/usr/lib/alsa-lib", "/usr/lib64/alsa-lib"}) {
+    if (fs::exists(fs::path(dir) / "libasound_module_conf_pulse.so")) return true;
+  }
+  return false;
+}
+
+// Where the sound server does not answer, it is asked once: the ALSA configuration's pulse
+// hook, which would ask again (and, for a server that nobody named, start one), stands
+// aside.
+TEST_F(SoundTest, AServerThatDoesNotAnswerIsAskedOnce) {
+  if (!pulseHookInstalled()) GTEST_SKIP() << "ALSA's pulse plugin is not installed";
+  const CountingSocket server(dir_ / "counting");
+  ASSERT_TRUE(server.listening());
+  // The hook as Debian's pulseaudio package installs it; once the server has answered it
+  // would add what its file holds.
+  const fs::path config = dir_ / "hook.conf";
+  std::ofstream(dir_ / "empty.conf") << "\n";
+  std::ofstream(config) << "hook_func.pulse_load_if_running {\n"
+                        << "  lib \"libasound_module_conf_pulse.so\"\n"
+                        << "  func \"conf_pulse_hook_load_if_running\"\n"
+                        << "}\n"
+                        << "@hooks [ { func pulse_load_if_running files [ "
+                        << e2e::quote((dir_ / "empty.conf").string()) << " ] errors false } ]\n";
+  // Should the program ever allow it, no server is started for this test.
+  std::ofstream(dir_ / "client.conf") << "autospawn = no\n";
+  auto session = startProgram("unix:" + (dir_ / "counting").string(), config.string(),
+                              "PULSE_CLIENTCONFIG=" + e2e::quote((dir_ / "client.conf").string()));
+  EXPECT_EQ(server.connections(), 0) << "no sound is due in the menu before the first tone";
+  EXPECT_EQ(refuseKeysAndLeave(*session), 1) << "the refused key rings the terminal bell";
+  EXPECT_EQ(server.connections(), 1);
+  expectNoStrayText();
+}
+
+// Why the private server cannot be run and recorded here, or "" where it can. Set-up
+// installs no PulseAudio beside PipeWire's pulse service, which could take over its socket.
+std::string whyNoPrivateServer() {
+  std::string reason;
+  if (!installed("pulseaudio")) {
+    reason = installed("pipewire-pulse")
+                 ? "the private sound server needs the pulseaudio program, which is not "
+                   "installed: this machine's sound server is PipeWire's pulse service, beside "
+                   "which set-up installs no PulseAudio"
+                 : "the private sound server needs the pulseaudio program, which is not "
+                   "installed (scripts/setup test installs it where no sound server is, unless "
+                   "the machine's init would start it for every user)";
+  }
+  std::string tools;
+  for (const char* program : {"pactl", "parecord"}) {
+    if (!installed(program)) tools += (tools.empty() ? "" : " and ") + std::string(program);
+  }
+  if (!tools.empty()) {
+    reason += (reason.empty() ? "" : "; ") + std::string("recording it needs ") + tools +
+              " (Debian's pulseaudio-utils), not installed";
+  }
+  return reason;
 }
 
 // The tones through the sound server as they were queued: whole from their first sample
 // (the stream opens with the first tone), each of its exact length, and back to back
 // without a gap. A second run opens the stream again.
 TEST_F(SoundTest, RefusedKeysSoundTheirBeepsWholeAndJoined) {
-  if (!serverToolsInstalled()) GTEST_SKIP() << "pulseaudio or its tools are not installed";
+  if (const std::string why = whyNoPrivateServer(); !why.empty()) GTEST_SKIP() << why;
   ASSERT_NO_FATAL_FAILURE(startServerAndRecorder());
   struct Case {
     std::string keys;
@@ -333,7 +432,7 @@ TEST_F(SoundTest, WhereSoundCannotBeReachedTheRunIsSilentAndPrintsNothing) {
 // A sound server is there but ALSA has no configuration: the server is used all the same,
 // and the missing files end nothing.
 TEST_F(SoundTest, WithoutALSAConfigurationTheServerStillPlays) {
-  if (!serverToolsInstalled()) GTEST_SKIP() << "pulseaudio or its tools are not installed";
+  if (const std::string why = whyNoPrivateServer(); !why.empty()) GTEST_SKIP() << why;
   ASSERT_NO_FATAL_FAILURE(startServerAndRecorder());
   auto session = startProgram(pulseServer(), "/nonexistent.conf");
   EXPECT_EQ(refuseKeysAndLeave(*session), 0);

@@ -15,6 +15,7 @@
 #include <regex>
 
 #include "console/console.h"
+#include "game/game_layout.h"
 #include "terminal/terminal_description.h"
 #include "tests/program_on_pty.h"
 #include "tests/tmux_session.h"
@@ -72,7 +73,8 @@ TEST(EndToEndFaults, ASmallTerminalShowsANoticeAndTheScreenComesBackWhole) {
       << run.session.screen();
 }
 
-TEST(EndToEndFaults, AGameGoesOnWhileTheTerminalIsTooSmall) {
+// The learner cannot see the game behind the notice: it stands still as on Ctrl+Z.
+TEST(EndToEndFaults, AGameStandsStillWhileTheTerminalIsTooSmall) {
   ProgramRun run;
   ASSERT_TRUE(run.session.waitForText(TitlePrompt));
   run.session.send("Space");
@@ -81,15 +83,16 @@ TEST(EndToEndFaults, AGameGoesOnWhileTheTerminalIsTooSmall) {
   ASSERT_TRUE(run.session.waitForText("Tijd"));
   run.session.tmux("resize-window -t main -x 70 -y 22");
   ASSERT_TRUE(run.session.waitForText("te klein"));
-  run.session.send("x", true);  // typed while the notice shows: still reaches the field
+  run.session.send("x", true);  // typed while the notice shows: dropped
   std::this_thread::sleep_for(std::chrono::milliseconds(2200));
   run.session.tmux("resize-window -t main -x 80 -y 25");
   ASSERT_TRUE(run.session.waitForText("Tijd")) << run.session.screen();
-  const std::string timeRow = run.row(18);
+  const std::string timeRow = run.row(game::layout::SecondsRow);
   std::smatch seconds;
   ASSERT_TRUE(std::regex_search(timeRow, seconds, std::regex(R"(Tijd\.+: +(\d+))"))) << timeRow;
-  EXPECT_LE(std::stoi(seconds[1]), 43) << "the countdown stood still";
-  EXPECT_NE(run.row(13).find("X"), std::string::npos) << run.row(13);
+  EXPECT_GE(std::stoi(seconds[1]), 44) << "the countdown ran on behind the notice";
+  const std::string answerRow = run.row(game::layout::AnswerRow);
+  EXPECT_EQ(answerRow.find("X"), std::string::npos) << answerRow;
 }
 
 TEST(EndToEndFaults, SuspendGivesTheTerminalBackAndResumeRepaints) {
@@ -122,7 +125,8 @@ TEST(EndToEndFaults, FatalSignalsStillGiveTheTerminalBack) {
   }
 }
 
-TEST(EndToEndFaults, APlainLocaleShowsReadableFallbacks) {
+// tmux decodes UTF-8 whatever the locale: asked, it says so, and every letter shows.
+TEST(EndToEndFaults, APlainLocaleOnATerminalThatDecodesUtf8ShowsEveryLetter) {
   ProgramRun run("LANG=C LC_ALL=C");
   ASSERT_TRUE(run.session.waitForText(TitlePrompt)) << run.session.screen();
   for (int row = 1; row <= 25; ++row) {
@@ -135,7 +139,7 @@ TEST(EndToEndFaults, APlainLocaleShowsReadableFallbacks) {
   ASSERT_TRUE(run.session.waitForText("HOOFDMENU"));
   run.session.send("2", true);
   ASSERT_TRUE(run.session.waitForText("INSTRUKTIES"));
-  EXPECT_NE(run.row(12).find("uit een woord"), std::string::npos) << run.row(12);
+  EXPECT_NE(run.row(12).find("uit \u00E9\u00E9n woord"), std::string::npos) << run.row(12);
 }
 
 void ExpectFieldVerdictAndTimeBoxInReverse(const std::string& environment);
@@ -147,8 +151,9 @@ TEST(EndToEndFaults, WithoutColourTheFieldVerdictAndTimeBoxStandOut) {
   }
 }
 
-// Terminals without an alternate screen, in a plain locale: line drawing, no padding shown,
-// and at the end a cleared screen with the shell's output from the top.
+// Terminals without an alternate screen, in a plain locale: the frame drawn (in UTF-8, which
+// tmux says it decodes), no padding shown, and at the end a cleared screen with the shell's
+// output from the top.
 TEST(EndToEndFaults, TerminalsWithoutAnAlternateScreenDrawLinesAndEndCleared) {
   for (const char* term : {"vt100", "vt220", "linux"}) {
     SCOPED_TRACE(term);
@@ -156,10 +161,7 @@ TEST(EndToEndFaults, TerminalsWithoutAnAlternateScreenDrawLinesAndEndCleared) {
     ASSERT_TRUE(run.session.waitForText(TitlePrompt)) << run.session.screen();
     const std::string title = run.session.screen();
     EXPECT_EQ(title.find("$<"), std::string::npos) << title;
-    // tmux captures line-drawing cells as their letters between SO and SI.
-    EXPECT_NE(run.session.screenWithColours().find("\x0e"), std::string::npos)
-        << "line drawing as letters:\n"
-        << title;
+    EXPECT_NE(title.find("\u2554"), std::string::npos) << "no frame:\n" << title;
     run.session.send("Space");
     ASSERT_TRUE(run.session.waitForText("HOOFDMENU"));
     run.session.send("9", true);

@@ -9,11 +9,14 @@
 #include "console/keyboard.h"
 #include "console/virtual_machine.h"
 #include "game/game.h"
+#include "game/game_layout.h"
 #include "tests/game_test_player.h"
 #include "vocabulary/vocabulary.h"
 
 namespace game_test {
 namespace {
+
+using namespace game::layout;
 
 using ToneList = std::vector<std::pair<double, double>>;  // frequency, ticks
 
@@ -53,8 +56,8 @@ struct Statistics {
 };
 
 Statistics StatisticsOn(const console::Screen& screen) {
-  return {TextAt(screen, 8, 66, 3), TextAt(screen, 10, 66, 3), TextAt(screen, 11, 66, 3),
-          TextAt(screen, 13, 66, 3)};
+  return {TextAt(screen, WordsRow, ValueColumn, 3), TextAt(screen, RightRow, ValueColumn, 3),
+          TextAt(screen, WrongRow, ValueColumn, 3), TextAt(screen, PercentageRow, ValueColumn, 3)};
 }
 
 Statistics Expected(int words, int right, int wrong, int percentage) {
@@ -64,16 +67,16 @@ Statistics Expected(int words, int right, int wrong, int percentage) {
 
 // The leftmost `filled` cells dark green-shaded, the rest light red; column 80 untouched.
 ::testing::AssertionResult BarShows(const console::Screen& screen, int filled) {
-  for (int column = 1; column <= 79; ++column) {
+  for (int column = 1; column <= BarCells; ++column) {
     const Cell want = column <= filled ? Cell{FilledCell, Green} : Cell{ShadedCell, LightRed};
-    if (screen.at(23, column) != want) {
+    if (screen.at(BarRow, column) != want) {
       return ::testing::AssertionFailure()
-             << "bar cell " << column << " is " << Describe(screen.at(23, column)) << ", expected "
-             << Describe(want) << " (" << filled << " filled)";
+             << "bar cell " << column << " is " << Describe(screen.at(BarRow, column))
+             << ", expected " << Describe(want) << " (" << filled << " filled)";
     }
   }
-  if (screen.at(23, 80) != Cell{' ', Grey}) {
-    return ::testing::AssertionFailure() << "column 80 is " << Describe(screen.at(23, 80));
+  if (screen.at(BarRow, 80) != Cell{' ', Grey}) {
+    return ::testing::AssertionFailure() << "column 80 is " << Describe(screen.at(BarRow, 80));
   }
   return ::testing::AssertionSuccess();
 }
@@ -93,10 +96,10 @@ Statistics Expected(int words, int right, int wrong, int percentage) {
 
 // The left panel's text rows and the verdict row as ClearFeedback leaves them.
 ::testing::AssertionResult FeedbackBlank(const console::Screen& screen) {
-  for (int row : {8, 13, 18}) {
+  for (int row : {GermanRow, AnswerRow, RightAnswerRow}) {
     if (auto blank = LineIs(screen, row, 4, std::string(35, ' '), Grey); !blank) return blank;
   }
-  return LineIs(screen, 21, 1, std::string(79, ' '), Grey);
+  return LineIs(screen, VerdictRow, 1, std::string(79, ' '), Grey);
 }
 
 class GamePlayTest : public ::testing::Test {
@@ -104,6 +107,8 @@ class GamePlayTest : public ::testing::Test {
   console::VirtualConsole vc;
 };
 
+// Its places are written out: with the images of the test player, this is what the
+// game's layout header is held to.
 TEST_F(GamePlayTest, FirstWordIsAskedAndJudgedOnTheFrame) {
   TestPlayer player(vc, RightInSmallLetters);
   player.duringPause = [](int) { return Esc; };
@@ -138,6 +143,19 @@ TEST_F(GamePlayTest, FirstWordIsAskedAndJudgedOnTheFrame) {
   EXPECT_FALSE(word.judged.cursorVisible());
 }
 
+// The centring rule, pinned once; the other tests place the panel's words by it.
+TEST(GamePlay, WordsOfThreeToFourteenLettersStartAtNineteenDownToFourteen) {
+  const int starts[] = {19, 19, 18, 18, 17, 17, 16, 16, 15, 15, 14, 14};
+  for (std::size_t length = 3; length <= 14; ++length) {
+    SCOPED_TRACE("length " + std::to_string(length));
+    const int start = CentredColumn(length);
+    EXPECT_EQ(start, starts[length - 3]);
+    if (length % 2 == 1) {
+      EXPECT_EQ(start + static_cast<int>(length) / 2, 20) << "the middle letter's column";
+    }
+  }
+}
+
 TEST_F(GamePlayTest, FiftyRightAnswersInSmallLetters) {
   TestPlayer player(vc, RightInSmallLetters);
 
@@ -149,8 +167,9 @@ TEST_F(GamePlayTest, FiftyRightAnswersInSmallLetters) {
     const PlayedWord& word = player.word(n);
     EXPECT_EQ(StatisticsOn(word.judged), Expected(n, n, 0, 100));
     EXPECT_TRUE(BarShows(word.judged, 79));
-    EXPECT_TRUE(LineIs(word.judged, 21, 1, RightLine, BlackOnGrey));
-    EXPECT_TRUE(LineIs(word.judged, 18, CentredColumn(word.dutch.size()), word.dutch, White));
+    EXPECT_TRUE(LineIs(word.judged, VerdictRow, 1, RightLine, BlackOnGrey));
+    EXPECT_TRUE(
+        LineIs(word.judged, RightAnswerRow, CentredColumn(word.dutch.size()), word.dutch, White));
   }
   EXPECT_EQ(TonesBesideTicks(vc.machine), Repeated(RightTones, 50));
   EXPECT_TRUE(player.promptSeen());
@@ -167,8 +186,9 @@ TEST_F(GamePlayTest, FiftyWrongAnswersStillShowTheRightOnes) {
     const PlayedWord& word = player.word(n);
     EXPECT_EQ(StatisticsOn(word.judged), Expected(n, 0, n, 0));
     EXPECT_TRUE(BarShows(word.judged, 0));
-    EXPECT_TRUE(LineIs(word.judged, 21, 1, WrongLine, BlackOnGrey));
-    EXPECT_TRUE(LineIs(word.judged, 18, CentredColumn(word.dutch.size()), word.dutch, White));
+    EXPECT_TRUE(LineIs(word.judged, VerdictRow, 1, WrongLine, BlackOnGrey));
+    EXPECT_TRUE(
+        LineIs(word.judged, RightAnswerRow, CentredColumn(word.dutch.size()), word.dutch, White));
   }
   EXPECT_EQ(TonesBesideTicks(vc.machine), Repeated(WrongTones, 50));
 }
@@ -234,12 +254,12 @@ TEST_F(GamePlayTest, EachVerdictHasItsLineCountAndTones) {
                                               : TimeOutTones;
     tones.insert(tones.end(), pattern.begin(), pattern.end());
     const std::string& line = kind == Right ? RightLine : kind == Wrong ? WrongLine : TimeOutLine;
-    EXPECT_TRUE(LineIs(screen, 21, 1, line, BlackOnGrey));
+    EXPECT_TRUE(LineIs(screen, VerdictRow, 1, line, BlackOnGrey));
     EXPECT_EQ(StatisticsOn(screen),
               Expected(n, right, wrong, static_cast<int>(std::floor(100.0 * right / n + 0.5))));
-    EXPECT_EQ(TextAt(screen, 18, 66, 3), kind == TimeOut ? "  0" : " 45");
+    EXPECT_EQ(TextAt(screen, SecondsRow, ValueColumn, 3), kind == TimeOut ? "  0" : " 45");
     const std::string& dutch = player.word(n).dutch;
-    EXPECT_TRUE(LineIs(screen, 18, CentredColumn(dutch.size()), dutch, White));
+    EXPECT_TRUE(LineIs(screen, RightAnswerRow, CentredColumn(dutch.size()), dutch, White));
   }
   EXPECT_EQ(TonesBesideTicks(vc.machine), tones);
   EXPECT_FALSE(player.promptSeen());
@@ -259,9 +279,9 @@ TEST_F(GamePlayTest, EscInTheFieldEndsTheGameAtOnceUnjudged) {
   EXPECT_EQ(vc.machine.clock(), escAt);
   const console::Screen& screen = vc.screen();
   EXPECT_EQ(StatisticsOn(screen), Expected(1, 1, 0, 100));
-  EXPECT_TRUE(LineIs(screen, 18, 4, std::string(35, ' '), Grey)) << "no right answer";
-  EXPECT_TRUE(LineIs(screen, 21, 1, std::string(79, ' '), Grey)) << "no verdict";
-  EXPECT_TRUE(LineIs(screen, 25, 1, std::string(80, ' '), Grey)) << "no closing prompt";
+  EXPECT_TRUE(LineIs(screen, RightAnswerRow, 4, std::string(35, ' '), Grey)) << "no right answer";
+  EXPECT_TRUE(LineIs(screen, VerdictRow, 1, std::string(79, ' '), Grey)) << "no verdict";
+  EXPECT_TRUE(LineIs(screen, PromptRow, 1, std::string(80, ' '), Grey)) << "no closing prompt";
   EXPECT_EQ(TonesBesideTicks(vc.machine), RightTones);
 }
 
@@ -278,12 +298,12 @@ TEST_F(GamePlayTest, EscDuringThePauseEndsTheGameAfterTheNextGermanWord) {
   ASSERT_EQ(player.words().size(), 1u) << "a second field opened";
   EXPECT_GT(vc.machine.clock() - pauseAt, 2.9) << "the pause was cut short";
   const console::Screen& screen = vc.screen();
-  const std::string german = PanelText(screen, 8);
-  EXPECT_NE(PairOf(german), 0) << "row 8: \"" << german << "\"";
-  EXPECT_TRUE(LineIs(screen, 8, CentredColumn(german.size()), german, White));
-  EXPECT_TRUE(LineIs(screen, 13, 4, std::string(35, ' '), Grey)) << "the field was drawn";
-  EXPECT_TRUE(LineIs(screen, 21, 1, std::string(79, ' '), Grey)) << "a verdict";
-  EXPECT_TRUE(LineIs(screen, 18, 52, "Tijd........:  45", WhiteOnBrown));
+  const std::string german = PanelText(screen, GermanRow);
+  EXPECT_NE(PairOf(german), 0) << "the German word: \"" << german << "\"";
+  EXPECT_TRUE(LineIs(screen, GermanRow, CentredColumn(german.size()), german, White));
+  EXPECT_TRUE(LineIs(screen, AnswerRow, 4, std::string(35, ' '), Grey)) << "the field was drawn";
+  EXPECT_TRUE(LineIs(screen, VerdictRow, 1, std::string(79, ' '), Grey)) << "a verdict";
+  EXPECT_TRUE(LineIs(screen, SecondsRow, LabelColumn, "Tijd........:  45", WhiteOnBrown));
   EXPECT_EQ(StatisticsOn(screen), Expected(1, 1, 0, 100));
   EXPECT_EQ(TonesBesideTicks(vc.machine), RightTones);
   EXPECT_EQ(console::readKey(), "q") << "the key behind Esc";
@@ -303,10 +323,10 @@ TEST_F(GamePlayTest, KeysTypedDuringThePauseNeverReachTheNextAnswer) {
   const PlayedWord& second = player.word(2);
   const std::string answerTemplate =
       second.dutch.front() + std::string(second.dutch.size() - 2, '.') + second.dutch.back();
-  EXPECT_TRUE(
-      LineIs(second.asked, 13, CentredColumn(answerTemplate.size()), answerTemplate, BlackOnGrey));
+  EXPECT_TRUE(LineIs(second.asked, AnswerRow, CentredColumn(answerTemplate.size()), answerTemplate,
+                     BlackOnGrey));
   EXPECT_EQ(second.asked.cursorColumn(), CentredColumn(answerTemplate.size()));
-  EXPECT_TRUE(LineIs(second.judged, 21, 1, RightLine, BlackOnGrey));
+  EXPECT_TRUE(LineIs(second.judged, VerdictRow, 1, RightLine, BlackOnGrey));
 }
 
 TEST(GamePlay, ClosingPromptBeepsForEveryKeyButEsc) {
@@ -340,8 +360,9 @@ TEST(GamePlay, ClosingPromptBeepsForEveryKeyButEsc) {
     EXPECT_EQ(TonesBesideTicks(vc.machine), tones);
     const console::Screen& screen = vc.screen();
     EXPECT_TRUE(PromptShown(screen));
-    EXPECT_TRUE(LineIs(screen, 25, 1, std::string(33, ' '), Grey));
-    EXPECT_TRUE(LineIs(screen, 25, 48, std::string(33, ' '), Grey));
+    EXPECT_TRUE(LineIs(screen, PromptRow, 1, std::string(PromptColumn - 1, ' '), Grey));
+    EXPECT_TRUE(LineIs(screen, PromptRow, PromptColumn + 14,
+                       std::string(80 - PromptColumn - 13, ' '), Grey));
     EXPECT_TRUE(FeedbackBlank(screen));
     EXPECT_EQ(StatisticsOn(screen), Expected(50, 0, 50, 0)) << "the statistics stay";
     EXPECT_TRUE(BarShows(screen, 0));

@@ -55,6 +55,8 @@ inline void Scribble(console::Screen& screen) {
   screen.locate(1, 1, true);
 }
 
+// Exactly `count` characters, spaces included, where the width is part of what is checked
+// (the three-column numbers); Screen::textAt drops the spaces at either end.
 inline std::string TextAt(const console::Screen& screen, int row, int column, int count) {
   std::string text;
   for (int i = 0; i < count; ++i) text += static_cast<char>(screen.at(row, column + i).ch);
@@ -62,6 +64,8 @@ inline std::string TextAt(const console::Screen& screen, int row, int column, in
 }
 
 // ---- The game screen, from its layout tables ----
+// Written out place by place on purpose: these images are what the game's own layout
+// header (game/game_layout.h) is held to. Tests that only find things use the header.
 
 inline ScreenImage GameFrame() {
   ScreenImage image;
@@ -103,16 +107,11 @@ inline void PutStartStatistics(ScreenImage& image) {
   image.put(18, 52, "Tijd........:  45", WhiteOnBrown);
 }
 
-inline int CentredColumn(std::size_t length) {
-  return 21 - (static_cast<int>(length) + 1) / 2;
-}
+using game::layout::CentredColumn;
 
 // The words of the left panel's row, without the blanks around them.
 inline std::string PanelText(const console::Screen& screen, int row) {
-  std::string text = TextAt(screen, row, 2, 37);
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return screen.textAt(row, game::layout::PanelFirstColumn, game::layout::PanelLastColumn);
 }
 
 // The index of the pair whose German word is `german`; 0 when there is none.
@@ -131,9 +130,11 @@ inline std::string Lower(std::string text) {
 }
 
 inline bool PromptShown(const console::Screen& screen) {
-  for (int i = 0; i < 14; ++i) {
-    if (screen.at(25, 34 + i) !=
-        Cell{static_cast<std::uint8_t>("Druk op ESCAPE"[i]), BlinkingWhite}) {
+  constexpr std::string_view Prompt = "Druk op ESCAPE";
+  for (std::size_t i = 0; i < Prompt.size(); ++i) {
+    const int column = game::layout::PromptColumn + static_cast<int>(i);
+    if (screen.at(game::layout::PromptRow, column) !=
+        Cell{static_cast<std::uint8_t>(Prompt[i]), BlinkingWhite}) {
       return false;
     }
   }
@@ -189,9 +190,9 @@ class TestPlayer {
       if (inField_) return;
       inField_ = true;
       PlayedWord word;
-      word.german = PanelText(screen, 8);
+      word.german = PanelText(screen, game::layout::GermanRow);
       const int pair = PairOf(word.german);
-      if (pair == 0) ADD_FAILURE() << "row 8 shows no German word: \"" << word.german << "\"";
+      if (pair == 0) ADD_FAILURE() << "no German word on the screen: \"" << word.german << "\"";
       word.dutch = vocabulary::DutchWords[pair];
       word.asked = screen;
       words_.push_back(word);

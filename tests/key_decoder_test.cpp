@@ -257,45 +257,37 @@ TEST(KeyDecoderSequences, UnknownSequencesAreConsumedWhole) {
   });
 }
 
-TEST(KeyDecoderEscape, AltChordsAreOneKeyOrNothing) {
+// Esc and the next key arrive together over a slow link or from a quick hand: where the
+// bytes after the Esc begin no sequence, they are the Esc key and then their own keys.
+TEST(KeyDecoderEscape, EscBeforeAStrayByteIsEscThenThatKey) {
   expectDecodes({
-      {"\033q", {K(16)}},
-      {"\033P", {K(25)}},
-      {"\033a", {K(30)}},
-      {"\033L", {K(38)}},
-      {"\033z", {K(44)}},
-      {"\033M", {K(50)}},
-      {"\033y", {K(21)}},
-      {"\033Y", {K(21)}},
-      {"\0331", {K(120)}},
-      {"\0339", {K(128)}},
-      {"\0330", {K(129)}},
-      {"\033-", {K(130)}},
-      {"\033=", {K(131)}},
-      {"\033\x7f", {K(14)}},
-      {"\033\b", {K(14)}},
-      {"\033\r", {K(28)}},
-      {"\033\t", {}},
-      {"\033,", {}},
-      {"\033 ", {}},
-      {"\033\x01", {}},
-      {"\033\xC3\xA4", {}},
-      {"\033\xC3\xA4z", {"z"}},
-      {"\033\xC3z", {"z"}},
-      {"\033\xC3", {}},
-      {"\033ab", {K(30), "b"}},
+      {"\0332", {"\033", "2"}},
+      {"\033q", {"\033", "q"}},
+      {"\033P", {"\033", "P"}},
+      {"\033M", {"\033", "M"}},
+      {"\033\x7f", {"\033", "\b"}},
+      {"\033\r", {"\033", "\r"}},
+      {"\033\t", {"\033", "\t"}},
+      {"\033 ", {"\033", " "}},
+      {"\033\x01", {"\033", "\x01"}},
+      {"\033\xC3\xA4", {"\033", "\x84"}},
+      {"\033\xC3\xA4z", {"\033", "\x84", "z"}},
+      {"\033\xC3z", {"\033", "z"}},
+      {"\033ab", {"\033", "a", "b"}},
       // Esc Esc is the Esc key, then whatever the second Esc starts.
       {"\033\033", {"\033", "\033"}},
       {"\033\033[A", {"\033", K(scan::up)}},
-      {"\033\033a", {"\033", K(30)}},
+      {"\033\033a", {"\033", "\033", "a"}},
       {"\033", {"\033"}},
-      // Cut off by the end of input.
+      // Cut off by the end of input: part of a sequence, dropped.
       {"\033[", {}},
       {"\033O", {}},
       {"\033[1;5", {}},
       {"\033[[", {}},
       {"x\033[", {"x"}},
   });
+  // In a single-byte locale likewise, the high byte being a letter of its own.
+  expectDecodes({{"\033\xE4z", {"\033", "\x84", "z"}}}, InputEncoding::singleByte);
 }
 
 TEST(KeyDecoderEscape, LoneEscWaitsUntilInputIsIdle) {
@@ -319,9 +311,9 @@ TEST(KeyDecoderSplitInput, EverySplitPointGivesTheSameKeys) {
   const Case cases[] = {
       {"\033[A", {K(scan::up)}}, {"\033[1;5D", {K(scan::ctrlLeft)}},
       {"\033[21;3~", {K(113)}},  {"\033OP", {K(scan::f1)}},
-      {"\033[[E", {K(63)}},      {"\033a", {K(30)}},
+      {"\033[[E", {K(63)}},      {"\033a", {"\033", "a"}},
       {"\033[<0;10;5M", {}},     {"\xC3\xA4", {"\x84"}},
-      {"\xE2\x82\xAC", {}},      {"\033\xC3\xA4", {}},
+      {"\xE2\x82\xAC", {}},      {"\033[2~", {K(scan::insert)}},
   };
   for (const Case& c : cases) {
     for (std::size_t split = 1; split < c.input.size(); ++split) {
@@ -374,9 +366,8 @@ TEST(KeyDecoderTyping, SingleByteInputIsLatin1) {
           {"\xE9\xE4\xDF", {"\x82", "\x84", "\xE1"}},
           {"\xC4\xD6\xDC", {"\x8E", "\x99", "\x9A"}},
           {"\xA0", {"\xFF"}},
-          {"\xA4\x80", {}},      // the currency sign and a C1 control
-          {"\xC3\xA4", {}},      // not read as UTF-8
-          {"\033\xE4z", {"z"}},  // Alt chord of a non-ASCII character
+          {"\xA4\x80", {}},  // the currency sign and a C1 control
+          {"\xC3\xA4", {}},  // not read as UTF-8
           {"\033[A\x7f", {K(scan::up), "\b"}},
       },
       InputEncoding::singleByte);
@@ -483,8 +474,23 @@ TEST(KeyDecoderEnhancedKeyboard, CsiUKeysGiveTheLegacyKeyStrings) {
       {"\033[27:1;1:1u", {"\033"}},            // with sub-fields
       {"\033[?1u", {}},                        // the terminal's answer: no key
       {"\033[1;5A\033[13~\033[27u", {K(scan::ctrlUp), K(61), "\033"}},
-      {"\033[P\033[Q\033[13~\033[S", {K(59), K(60), K(61), K(62)}},  // F1-F4
   });
+}
+
+// F1, F2 and F4 as plain CSI P, Q and S belong to the enhanced keyboard (and to an entry
+// that says so), not to every terminal: st sends CSI P for Delete outside keypad mode.
+TEST(KeyDecoderEnhancedKeyboard, PlainCsiPQSAreFunctionKeysOnlyWithTheEnhancement) {
+  std::vector<KeySequence> enhanced = commonSequences();
+  for (KeySequence& added : console::enhancedKeyboardSequences()) {
+    enhanced.push_back(std::move(added));
+  }
+  const std::string input = "\033[P\033[Q\033[13~\033[S";
+  KeyDecoder with(enhanced);
+  with.feed(input);
+  EXPECT_EQ(show(with.take(true)), show({K(59), K(60), K(61), K(62)}));
+  KeyDecoder without;
+  without.feed(input);
+  EXPECT_EQ(show(without.take(true)), show({K(61)}));
 }
 
 TEST(KeyDecoderEnhancedKeyboard, TheTerminalsAnswerIsReportedOnce) {
@@ -541,14 +547,17 @@ TEST(KeyDecoderSplitInput, TheEscDelayDecidesOnAFakeClock) {
       {"a UTF-8 character never times out",
        0.025,
        {{0.0, "\xC3", {}}, {5.0, "", {}}, {10.0, "\xBC", {"\x81"}}}},
-      {"nor does Alt with one",
+      {"nor does one after an Esc, which is a key at once",
        0.025,
-       {{0.0, "\033\xC3", {}},
+       {{0.0, "\033\xC3", {"\033"}},
         {5.0, "", {}},
         {10.0,
          "\xBC"
          "a",
-         {"a"}}}},
+         {"\x81", "a"}}}},
+      {"Esc, then a key 150 ms later over SSH: both",
+       RemoteEscapeDelay,
+       {{0.0, "\033", {}}, {0.15, "2", {"\033", "2"}}}},
       {"with the keyboard enhancement Esc needs no wait",
        EnhancedEscapeDelay,
        {{0.0, "\033[27u", {"\033"}}, {0.0, "\033", {}}, {0.5, "[D", {K(scan::left)}}}},

@@ -64,12 +64,28 @@ version_answers() {
 }
 check "the packaged program answers --version" version_answers
 
-desktop_entry_is_a_terminal_game() {
-  local entry=$unpacked/usr/share/applications/org.kavor.kavor.desktop
-  grep -qx 'Terminal=true' "$entry" && grep -qx 'Categories=Game;Education;' "$entry" &&
+entry=$unpacked/usr/share/applications/org.kavor.kavor.desktop
+desktop_entry_starts_the_game_in_a_terminal() {
+  grep -qx 'Terminal=true' "$entry" && grep -qx 'Categories=Education;Languages;' "$entry" &&
     grep -qx 'Exec=/usr/games/kavor' "$entry"
 }
-check "the desktop entry starts kavor in a terminal, as a game" desktop_entry_is_a_terminal_game
+check "the desktop entry starts kavor in a terminal, under languages" \
+  desktop_entry_starts_the_game_in_a_terminal
+# Its errors, warnings and hints (such as one about two main categories) all count.
+desktop_entry_validates() {
+  local findings
+  if findings=$(desktop-file-validate "$entry" 2>&1) && [ -z "$findings" ]; then return 0; fi
+  echo "  ${findings:-desktop-file-validate failed}" >&2
+  return 1
+}
+check "the desktop entry validates without hints" desktop_entry_validates
+
+# The icon that the page and the site carry too: the title's picture, square, around the name.
+icon_is_the_title_around_the_name() {
+  local icon=$unpacked/usr/share/icons/hicolor/scalable/apps/kavor.svg
+  grep -qE '^<svg [^>]*viewBox="[0-9]+ [0-9]+ ([0-9]+) \1"' "$icon" && grep -q '>KAVOR<' "$icon"
+}
+check "the icon is the title screen's name, in a square" icon_is_the_title_around_the_name
 
 # man-db's --warnings passes groff's warnings through; any line on stderr is one.
 renders_cleanly() {

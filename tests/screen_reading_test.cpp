@@ -12,6 +12,7 @@
 
 #include "console/cp437.h"
 #include "console/virtual_machine.h"
+#include "game/game_layout.h"
 #include "shell/program.h"
 #include "vocabulary/vocabulary.h"
 
@@ -38,10 +39,17 @@ struct Word {
   std::string german, dutch;
 };
 
-// The pair asked: the German word on row 8 and the answer template on row 13.
+using namespace game::layout;
+
+// The left panel's text on one of its rows.
+std::string PanelText(const console::Screen& screen, int row) {
+  return console::textAt(screen, row, PanelFirstColumn, PanelLastColumn);
+}
+
+// The pair asked: the German word and the answer template.
 Word askedWord(const console::Screen& screen) {
-  const std::string german = console::textAt(screen, 8, 2, 38);
-  const std::string answerTemplate = console::textAt(screen, 13, 2, 38);
+  const std::string german = PanelText(screen, GermanRow);
+  const std::string answerTemplate = PanelText(screen, AnswerRow);
   for (int i = 1; i <= vocabulary::WordCount; ++i) {
     const std::string dutch = capitals(vocabulary::DutchWords[i]);
     if (utf8(vocabulary::GermanWords[i]) == german && dutch.size() == answerTemplate.size() &&
@@ -78,8 +86,8 @@ class ReadingTheProgram : public ::testing::Test {
     if (vc.machine.keysPending() > 0) return;
     const console::Screen& screen = vc.screen();
     const Showing showing = console::whatShows(screen);
-    const bool fieldUp = screen.cursorVisible() && screen.cursorRow() == 13 &&
-                         console::textAt(screen, 21, 1, 80).empty();
+    const bool fieldUp = screen.cursorVisible() && screen.cursorRow() == AnswerRow &&
+                         console::textAt(screen, VerdictRow, 1, 80).empty();
     if (showing == Showing::title) {
       press("x");
     } else if (showing == Showing::menu) {
@@ -93,10 +101,10 @@ class ReadingTheProgram : public ::testing::Test {
       stage = 2;
     } else if (showing == Showing::game && fieldUp && fullGame) {
       // Once a word, while its field still shows the template.
-      if (console::textAt(screen, 13, 2, 38).find('.') == std::string::npos) return;
+      if (PanelText(screen, AnswerRow).find('.') == std::string::npos) return;
       vc.machine.type(std::string(askedWord(screen).dutch.size(), 'q') + "\r");
     } else if (showing == Showing::game && fieldUp && asked.size() < 4) {
-      const std::string german = console::textAt(screen, 8, 2, 38);
+      const std::string german = PanelText(screen, GermanRow);
       if (!asked.empty() && asked.back().german == german && answered == asked.size()) return;
       if (answered == asked.size()) asked.push_back(askedWord(screen));
       const Word& word = asked.back();
@@ -143,6 +151,24 @@ TEST_F(ReadingTheProgram, TellsEveryScreenAndWhatHappensInTheGame) {
                 .size(),
             3u);
   EXPECT_EQ(saying("U heeft per woord maximaal 45 seconden bedenktijd.").size(), 1u);
+  // Rows that break a sentence for the screen's width are read as the one sentence; a row
+  // without a stop of its own gets one, and none gets two.
+  EXPECT_EQ(saying("waarvan de eerste en de laatste letter reeds zijn ingevuld. Bovendien").size(),
+            1u);
+  const std::string instructions =
+      "\"lines\":[\"KAVOR Leerhuis Taaltrainingen\",\"INSTRUKTIES\",\"Met dit programma kunt U, "
+      "in spelvorm, Uw woordenschat in de kavore taal testen of uitbreiden.\"";
+  EXPECT_TRUE(std::ranges::any_of(readings, [&](const std::string& reading) {
+    return reading.find(instructions) != std::string::npos;
+  }));
+  EXPECT_EQ(saying("INSTRUKTIES. Met dit").size(), 1u);
+  EXPECT_EQ(saying("Maak Uw keuze.").size(), 3u);
+  for (const std::string& reading : readings) {
+    const auto say = reading.find("\"say\":");
+    if (say != std::string::npos) {
+      EXPECT_EQ(reading.find("..", say), std::string::npos) << reading;
+    }
+  }
 
   // Each word as it is asked: in German, with its letters.
   for (std::size_t i = 0; i < asked.size(); ++i) {
@@ -168,6 +194,10 @@ TEST_F(ReadingTheProgram, TellsEveryScreenAndWhatHappensInTheGame) {
   EXPECT_NE(afterThird.find("\"statistics\":\"3 woorden gehad, 1 goed, 2 fout, 33 procent goed.\""),
             std::string::npos)
       << afterThird;
+  // The time left, for the page to tell when asked: while the field is up.
+  EXPECT_NE(saying("Woord 1: ").front().find("\"time\":\"Nog 45 seconden.\""), std::string::npos);
+  EXPECT_NE(saying("Nog 10 seconden.").front().find("\"time\":\"Nog 10 seconden.\""),
+            std::string::npos);
   EXPECT_NE(afterThird.find("\"label\":\"Antwoord, " + std::to_string(asked[2].dutch.size()) +
                             " letters\""),
             std::string::npos);

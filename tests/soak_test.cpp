@@ -18,6 +18,7 @@
 #include "console/screen.h"
 #include "console/virtual_machine.h"
 #include "game/game.h"
+#include "game/game_layout.h"
 #include "tests/game_test_player.h"
 #include "vocabulary/vocabulary.h"
 
@@ -53,10 +54,7 @@ constexpr unsigned Seed = 20240437;
 // The words answered right on purpose, the rest left to the random keys.
 constexpr double AnsweredShare = 0.3;
 
-constexpr int FieldRow = 13;
-constexpr int WordsRow = 8, RightRow = 10, WrongRow = 11, PercentageRow = 13, TimeRow = 18;
-constexpr int ValueColumn = 66;
-constexpr int VerdictRow = 21;
+using namespace game::layout;
 // A field second per tone, from 44 down to 0, then the verdict's at most five.
 constexpr std::size_t TonesPerWord = game::AnswerSeconds + 5;
 
@@ -111,10 +109,7 @@ Statistics StatisticsOn(const console::Screen& screen) {
 }
 
 std::string VerdictOn(const console::Screen& screen) {
-  std::string text = TextAt(screen, VerdictRow, 1, 79);
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return screen.textAt(VerdictRow, 1, 79);
 }
 
 // Keys with the odds of meeting them; Esc is kept rare so that most games reach the end.
@@ -215,7 +210,7 @@ class SoakPlayer {
     // prompt (the pause may still run out).
     if (escSent_ && vc_.machine.keysPending() == 0) escDelivered_ = true;
     const bool waitingForKey =
-        (screen.cursorVisible() && screen.cursorRow() == FieldRow) || PromptShown(screen);
+        (screen.cursorVisible() && screen.cursorRow() == AnswerRow) || PromptShown(screen);
     SOAK_REQUIRE(
         !(escDelivered_ && waitingForKey),
         "the game waits for a key after Esc, " + std::to_string(closed_) + " words answered");
@@ -234,7 +229,7 @@ class SoakPlayer {
 
   void Check(const console::Screen& screen) {
     const Statistics shown = StatisticsOn(screen);
-    const bool fieldOpen = screen.cursorVisible() && screen.cursorRow() == FieldRow;
+    const bool fieldOpen = screen.cursorVisible() && screen.cursorRow() == AnswerRow;
     if (fieldOpen && !inField_) OpenField(screen, shown);
     if (!fieldOpen && inField_) CloseField(screen, shown);
     if (inField_) CheckField(screen);
@@ -256,9 +251,9 @@ class SoakPlayer {
     SOAK_REQUIRE(opened_ <= game::WordsPerGame, "a field for word " + std::to_string(opened_));
     before_ = shown;
 
-    const std::string german = PanelText(screen, 8);
+    const std::string german = PanelText(screen, GermanRow);
     const int pair = PairOf(german);
-    SOAK_REQUIRE(pair != 0, "row 8 shows no German word: \"" + german + "\"");
+    SOAK_REQUIRE(pair != 0, "no German word on its row: \"" + german + "\"");
     const std::string& dutch = vocabulary::DutchWords[pair];
     length_ = static_cast<int>(dutch.size());
     start_ = CentredColumn(dutch.size());
@@ -316,22 +311,22 @@ class SoakPlayer {
         static_cast<int>(game::AnswerText.size()) == length_,
         Where() + ": the answer has " + std::to_string(game::AnswerText.size()) + " characters");
     for (int i = 0; i < length_; ++i) {
-      const console::Cell& cell = screen.at(FieldRow, start_ + i);
+      const console::Cell& cell = screen.at(AnswerRow, start_ + i);
       SOAK_REQUIRE(
           cell.attr == BlackOnGrey && cell.ch == static_cast<std::uint8_t>(game::AnswerText[i]),
           Where() + ": cell " + std::to_string(i + 1) + " shows " + Describe(cell) +
               " for the answer \"" + game::AnswerText + "\"");
     }
     for (int column : {start_ - 1, start_ + length_}) {
-      SOAK_REQUIRE(screen.at(FieldRow, column).attr != BlackOnGrey,
+      SOAK_REQUIRE(screen.at(AnswerRow, column).attr != BlackOnGrey,
                    Where() + ": column " + std::to_string(column) + " is in the field's colours");
     }
     const int cursor = screen.cursorColumn();
     SOAK_REQUIRE(cursor >= start_ && cursor < start_ + length_,
                  Where() + ": the cursor at column " + std::to_string(cursor));
-    const std::optional<int> time = NumberAt(screen, TimeRow);
+    const std::optional<int> time = NumberAt(screen, SecondsRow);
     SOAK_REQUIRE(time && *time == game::SecondsLeft && *time >= 1 && *time <= game::AnswerSeconds,
-                 Where() + ": Tijd shows \"" + TextAt(screen, TimeRow, ValueColumn, 3) +
+                 Where() + ": Tijd shows \"" + TextAt(screen, SecondsRow, ValueColumn, 3) +
                      "\" with seconds left " + std::to_string(game::SecondsLeft));
   }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "sound/audio_device.h"
 #include "sound/rendered_tone_queue.h"
 
 namespace {
@@ -65,9 +67,8 @@ class FakeOutput : public SoundOutput {
     }
     return opens_;
   }
-  bool play(ToneRenderer& renderer, const std::function<void()>& started) override {
+  bool play(ToneRenderer& renderer) override {
     script_.note("play " + name_);
-    started();
     std::unique_lock lock(mutex_);
     while (!stopping_) {
       if (renderer.pending() > 0) {
@@ -241,6 +242,48 @@ TEST(RenderedToneQueue, ADeviceThatCannotBeSetUpLeavesTheQueueSilent) {
   EXPECT_EQ(queue.pending(5), 1) << "the tone keeps its timing";
   queue.push(Tone{100, 2, true}, 5);
   EXPECT_EQ(opened, 1) << "tried once, not at every tone";
+}
+
+// Over a remote login the learner hears only a forwarded sound server, unless asked for.
+TEST(SoundPlace, FollowsTheLoginTheForwardedServerAndTheSetting) {
+  using console::SoundPlace;
+  using Variables = std::map<std::string, std::string>;
+  const struct {
+    Variables environment;
+    SoundPlace place;
+  } cases[] = {
+      {{}, SoundPlace::thisMachine},
+      {{{"PULSE_SERVER", "unix:/run/x"}}, SoundPlace::thisMachine},
+      {{{"SSH_CONNECTION", "10.0.0.2 5022 10.0.0.1 22"}}, SoundPlace::nowhere},
+      {{{"SSH_TTY", "/dev/pts/3"}}, SoundPlace::nowhere},
+      {{{"SSH_TTY", ""}}, SoundPlace::thisMachine},
+      {{{"SSH_TTY", "/dev/pts/3"}, {"PULSE_SERVER", ""}}, SoundPlace::nowhere},
+      {{{"SSH_TTY", "/dev/pts/3"}, {"PULSE_SERVER", "tcp:localhost:4713"}},
+       SoundPlace::soundServerOnly},
+      {{{"SSH_TTY", "/dev/pts/3"}, {"KAVOR_LOCAL_SOUND", "1"}}, SoundPlace::thisMachine},
+      {{{"SSH_TTY", "/dev/pts/3"}, {"KAVOR_LOCAL_SOUND", "0"}}, SoundPlace::nowhere},
+      {{{"SSH_TTY", "/dev/pts/3"},
+        {"PULSE_SERVER", "tcp:localhost:4713"},
+        {"KAVOR_LOCAL_SOUND", "1"}},
+       SoundPlace::thisMachine},
+  };
+  for (const auto& c : cases) {
+    std::string described;
+    for (const auto& [name, value] : c.environment) described += name + "=" + value + " ";
+    const SoundPlace place = console::soundPlaceFor([&](const char* name) -> const char* {
+      const auto found = c.environment.find(name);
+      return found == c.environment.end() ? nullptr : found->second.c_str();
+    });
+    EXPECT_EQ(place, c.place) << described;
+  }
+}
+
+// Where no tone may sound there is no device at all, and the bell stands in for the beep.
+TEST(SoundPlace, NowhereGivesADeviceThatHasFailedAlready) {
+  const std::unique_ptr<console::ToneDevice> device =
+      console::openAudioDevice(console::SoundPlace::nowhere);
+  EXPECT_TRUE(device->failed());
+  EXPECT_EQ(device->renderer(), nullptr);
 }
 
 }  // namespace

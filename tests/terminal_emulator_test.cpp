@@ -26,6 +26,7 @@
 #include <vterm.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -180,7 +181,8 @@ ExpectedCell brightForBold(ExpectedCell cell) {
 ExpectedCell expectedCell(const console::Cell& cell, const TerminalCapabilities& caps,
                           LineDrawing lineDrawing) {
   ExpectedCell expected{};
-  const int fg = console::foregroundOf(cell.attr), bg = console::backgroundOf(cell.attr);
+  const std::uint8_t attr = console::shownAttribute(cell.attr, caps);
+  const int fg = console::foregroundOf(attr), bg = console::backgroundOf(attr);
   bool solid = false;
   if (caps.utf8) {
     expected.character = console::codePointOf(cell.ch);
@@ -338,7 +340,9 @@ void runThrough(const Entry& entry, bool utf8, bool noColour = false) {
     checked.push_back(name);
     EXPECT_EQ(differences(emulator, screen, caps, entry.lineDrawing), "") << "at " << name;
   };
-  auto fieldWaits = [&] { return screen.cursorVisible() && screen.cursorRow() == 13; };
+  auto fieldWaits = [&] {
+    return screen.cursorVisible() && screen.cursorRow() == game::layout::AnswerRow;
+  };
   machine.onWait([&] {
     switch (stage) {
       case title:
@@ -356,8 +360,8 @@ void runThrough(const Entry& entry, bool utf8, bool noColour = false) {
       case answerRight: {
         if (!fieldWaits()) return;
         check("the game");
-        const int pair = game_test::PairOf(game_test::PanelText(screen, 8));
-        EXPECT_GT(pair, 0) << "no German word on row 8";
+        const int pair = game_test::PairOf(game_test::PanelText(screen, game::layout::GermanRow));
+        EXPECT_GT(pair, 0) << "no German word on the screen";
         machine.type(vocabulary::DutchWords[pair] + "\r");
         stage = answerWrong;
         return;
@@ -371,12 +375,13 @@ void runThrough(const Entry& entry, bool utf8, bool noColour = false) {
         if (!shows(screen, "FOUT")) return;
         check("a verdict with a half-filled score bar");
         // Whatever the entry, the bar's filled half looks unlike its empty half.
-        const std::string bar = game_test::TextAt(screen, 23, 1, 80);
+        const std::string bar = game_test::TextAt(screen, game::layout::BarRow, 1, 80);
         const auto filled = bar.find('\xB2'), empty = bar.find('\xB0');
         EXPECT_TRUE(filled != std::string::npos && empty != std::string::npos) << bar;
         if (filled != std::string::npos && empty != std::string::npos) {
-          EXPECT_NE(describe(shownCell(emulator, 22, static_cast<int>(filled))),
-                    describe(shownCell(emulator, 22, static_cast<int>(empty))))
+          EXPECT_NE(
+              describe(shownCell(emulator, game::layout::BarRow - 1, static_cast<int>(filled))),
+              describe(shownCell(emulator, game::layout::BarRow - 1, static_cast<int>(empty))))
               << "the score bar shows no score";
         }
         stage = menuAgain;
@@ -473,6 +478,197 @@ TEST(TerminalEmulator, NoColorGivesTheMonochromeLook) {
       TerminalDescription::load("xterm-256color", -1, {.noColour = true}).capabilities().colours,
       0);
   for (bool utf8 : {true, false}) runThrough({"xterm-256color"}, utf8, true);
+}
+
+// ---- Legible colours ----
+
+struct Rgb {
+  int r, g, b;
+};
+
+// A default palette: its sixteen ANSI colours, and whether bold text takes the bright half.
+struct Palette {
+  const char* name;
+  Rgb colours[16];
+  bool boldIsBright;
+};
+
+const Palette EmulatorPalettes[] = {
+    {"xterm",
+     {{0, 0, 0},
+      {205, 0, 0},
+      {0, 205, 0},
+      {205, 205, 0},
+      {0, 0, 238},
+      {205, 0, 205},
+      {0, 205, 205},
+      {229, 229, 229},
+      {127, 127, 127},
+      {255, 0, 0},
+      {0, 255, 0},
+      {255, 255, 0},
+      {92, 92, 255},
+      {255, 0, 255},
+      {0, 255, 255},
+      {255, 255, 255}},
+     true},
+    {"PuTTY",
+     {{0, 0, 0},
+      {187, 0, 0},
+      {0, 187, 0},
+      {187, 187, 0},
+      {0, 0, 187},
+      {187, 0, 187},
+      {0, 187, 187},
+      {187, 187, 187},
+      {85, 85, 85},
+      {255, 85, 85},
+      {85, 255, 85},
+      {255, 255, 85},
+      {85, 85, 255},
+      {255, 85, 255},
+      {85, 255, 255},
+      {255, 255, 255}},
+     true},
+    {"VTE's own",
+     {{0, 0, 0},
+      {192, 0, 0},
+      {0, 192, 0},
+      {192, 192, 0},
+      {0, 0, 192},
+      {192, 0, 192},
+      {0, 192, 192},
+      {192, 192, 192},
+      {63, 63, 63},
+      {255, 63, 63},
+      {63, 255, 63},
+      {255, 255, 63},
+      {63, 63, 255},
+      {255, 63, 255},
+      {63, 255, 255},
+      {255, 255, 255}},
+     false},
+    {"VTE Tango",
+     {{46, 52, 54},
+      {204, 0, 0},
+      {78, 154, 6},
+      {196, 160, 0},
+      {52, 101, 164},
+      {117, 80, 123},
+      {6, 152, 154},
+      {211, 215, 207},
+      {85, 87, 83},
+      {239, 41, 41},
+      {138, 226, 52},
+      {252, 233, 79},
+      {114, 159, 207},
+      {173, 127, 168},
+      {52, 226, 226},
+      {238, 238, 236}},
+     false},
+    {"VTE GNOME",
+     {{23, 20, 33},
+      {192, 28, 40},
+      {38, 162, 105},
+      {162, 115, 76},
+      {18, 72, 139},
+      {163, 71, 186},
+      {42, 161, 179},
+      {208, 207, 204},
+      {94, 92, 100},
+      {246, 97, 81},
+      {51, 218, 122},
+      {233, 173, 12},
+      {42, 123, 222},
+      {192, 97, 203},
+      {51, 199, 222},
+      {255, 255, 255}},
+     false},
+};
+
+const Palette LinuxConsolePalette = {"the Linux console",
+                                     {{0, 0, 0},
+                                      {170, 0, 0},
+                                      {0, 170, 0},
+                                      {170, 85, 0},
+                                      {0, 0, 170},
+                                      {170, 0, 170},
+                                      {0, 170, 170},
+                                      {170, 170, 170},
+                                      {85, 85, 85},
+                                      {255, 85, 85},
+                                      {85, 255, 85},
+                                      {255, 255, 85},
+                                      {85, 85, 255},
+                                      {255, 85, 255},
+                                      {85, 255, 255},
+                                      {255, 255, 255}},
+                                     true};
+
+// A colour number as the palette shows it; 16-255 are xterm's cube and grey ramp.
+Rgb rgbOf(const Palette& palette, int colour) {
+  if (colour < 16) return palette.colours[colour];
+  if (colour >= 232) {
+    const int grey = 8 + 10 * (colour - 232);
+    return {grey, grey, grey};
+  }
+  static constexpr int level[] = {0, 95, 135, 175, 215, 255};
+  const int c = colour - 16;
+  return {level[c / 36], level[c / 6 % 6], level[c % 6]};
+}
+
+// The contrast ratio of two colours, as WCAG defines it.
+double contrast(Rgb a, Rgb b) {
+  auto luminance = [](Rgb c) {
+    auto linear = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The statistics and time panels (bright white on brown) as the real bytes show them on a
+// terminal emulator, under each default palette such a terminal may have: at least 4.5:1.
+TEST(TerminalColours, ThePanelsReadAtLeast4Point5To1UnderEveryDefaultPalette) {
+  struct Case {
+    const char* term;
+    bool linuxConsole;
+  } const cases[] = {
+      {"xterm", false},          {"screen", false}, {"linux", false},
+      {"putty", false},          {"vte", false},    {"xterm-16color", false},
+      {"xterm-256color", false}, {"linux", true},   {"linux-16color", true},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.term) + (c.linuxConsole ? " on a Linux console" : "");
+    const TerminalDescription description =
+        TerminalDescription::load(c.term, -1, {.utf8 = true, .linuxConsole = c.linuxConsole});
+    Emulator emulator(true);
+    emulator.feed(description.takeOver());
+    Screen screen;
+    screen.setColor(15, 6);
+    screen.locate(10, 44, false);
+    screen.print("Goed");
+    console::ScreenPresenter presenter(description.capabilities());
+    emulator.feed(presenter.frame(screen));
+    const VTermScreenCell cell = emulator.cell(9, 43);
+    ASSERT_EQ(cell.chars[0], U'G') << what;
+    const int fg = colourNumber(cell.fg, true), bg = colourNumber(cell.bg, false);
+    ASSERT_GE(fg, 0) << what;
+    ASSERT_GE(bg, 0) << what;
+    const std::vector<Palette> palettes =
+        c.linuxConsole
+            ? std::vector<Palette>{LinuxConsolePalette}
+            : std::vector<Palette>(std::begin(EmulatorPalettes), std::end(EmulatorPalettes));
+    for (const Palette& palette : palettes) {
+      const int shownFg = cell.attrs.bold && palette.boldIsBright && fg < 8 ? fg + 8 : fg;
+      EXPECT_GE(contrast(rgbOf(palette, shownFg), rgbOf(palette, bg)), 4.5)
+          << what << " under " << palette.name << "'s palette: colour " << shownFg << " on " << bg
+          << (cell.attrs.bold ? ", bold" : "");
+    }
+  }
 }
 
 TEST(TerminalSize, AnUnreportedSizeComesFromTheEnvironmentThenTheEntryThen80x25) {

@@ -1,5 +1,6 @@
 // A program running in a terminal of its own: a private tmux server, its one pane, keys
-// typed with send-keys and the screen read back with capture-pane.
+// typed with send-keys and the screen read back with capture-pane. The server's socket is
+// in the session's own folder, which goes when the session does.
 #pragma once
 
 #include <sys/wait.h>
@@ -47,6 +48,7 @@ class TmuxSession {
     server_ = "kavor-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
     dir_ = std::filesystem::temp_directory_path() / server_;
     std::filesystem::create_directories(dir_);
+    socket_ = dir_ / "tmux.socket";
     std::ofstream(dir_ / "tmux.conf") << "set -g default-terminal " << term << "\n"
                                       << "set -g remain-on-exit on\n"
                                       << "set -g escape-time 0\n"
@@ -65,9 +67,10 @@ class TmuxSession {
 
   // A folder for the script's own files (pid files, logs).
   const std::filesystem::path& dir() const { return dir_; }
+  const std::filesystem::path& socket() const { return socket_; }
 
   std::string tmux(const std::string& arguments) const {
-    return capture("tmux -u -L " + server_ + " " + arguments + " 2>/dev/null");
+    return capture("tmux -u -S " + quote(socket_.string()) + " " + arguments + " 2>/dev/null");
   }
   // Keys in send-keys' own names ("Escape", "Enter", "F1") or literal text with `literal`.
   void send(const std::string& keys, bool literal = false) const {
@@ -108,6 +111,7 @@ class TmuxSession {
  private:
   std::string server_;
   std::filesystem::path dir_;
+  std::filesystem::path socket_;
 };
 
 }  // namespace e2e

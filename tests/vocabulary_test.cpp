@@ -192,6 +192,7 @@ TEST_F(VocabularyTest, GermanInitialsRunAToZ) {
   EXPECT_EQ(stepsBack, std::vector<std::string>{"GUTSCHEIN"});
 }
 
+// KOPEN is kaufen alone since HOFFEN was corrected to HOPEN.
 TEST_F(VocabularyTest, DutchWordsSharedBySeveralGermanWords) {
   using Uses = std::vector<std::pair<int, std::string>>;
   const std::map<std::string, Uses> expected = {
@@ -205,7 +206,6 @@ TEST_F(VocabularyTest, DutchWordsSharedBySeveralGermanWords) {
       {"GAREN", {{217, "GARN"}, {731, "ZWIRN"}}},
       {"SPOOR", {{253, "GLEIS"}, {553, "SPUR"}}},
       {"HELDER", {{275, "HELL"}, {322, "KLAR"}}},
-      {"KOPEN", {{283, "HOFFEN"}, {316, "KAUFEN"}}},
       {"GRATIS", {{340, "KOSTENLOS"}, {612, "UMSONST"}}},
       {"ONLANGS", {{352, De("KuRZLICH")}, {416, "NEULICH"}}},
       {"ZACHT", {{363, "LEISE"}, {687, "WEICH"}}},
@@ -219,6 +219,28 @@ TEST_F(VocabularyTest, DutchWordsSharedBySeveralGermanWords) {
   for (int i = 1; i <= WordCount; ++i) shared[DutchWords[i]].emplace_back(i, GermanWords[i]);
   std::erase_if(shared, [](const auto& entry) { return entry.second.size() < 2; });
   EXPECT_EQ(shared, expected);
+}
+
+// Five pairs of the original list were wrong for a learner: one who typed the right Dutch word
+// got FOUT. Each stands corrected at its place, and the wrong word is gone from the list
+// (KOPEN stays, for KAUFEN alone).
+TEST_F(VocabularyTest, TheFiveCorrectedPairs) {
+  const struct {
+    int pair;
+    const char *german, *dutch, *wrong;
+  } corrections[] = {
+      {28, "ANSTALT", "INRICHTING", "FATSOEN"},    // fatsoen is Anstand
+      {283, "HOFFEN", "HOPEN", "KOPEN"},           // kopen is kaufen, pair 316
+      {417, "NICKEN", "KNIKKEN", "KNIK"},          // the verb, as every other verb
+      {450, "PILZ", "PADDENSTOEL", "PADDESTOEL"},  // spelling since 1995
+      {575, "TANNE", "DENNENBOOM", "DENNEBOOM"},   // spelling since 1995
+  };
+  for (const auto& c : corrections) {
+    EXPECT_EQ(GermanWords[c.pair], c.german) << "pair " << c.pair;
+    EXPECT_EQ(DutchWords[c.pair], c.dutch) << "pair " << c.pair;
+    const auto left = IndexesWhere(DutchWords, [&](const auto& w) { return w == c.wrong; });
+    EXPECT_EQ(left, c.pair == 283 ? std::vector<int>{316} : std::vector<int>{}) << c.wrong;
+  }
 }
 
 }  // namespace

@@ -48,11 +48,11 @@ std::string capitals(std::string text) {
   return text;
 }
 
-// The translation of the German word on row 8. A German word may stand in more than one
-// pair, so the answer template on row 13 (first letter, dots, last letter) decides.
+// The translation of the German word shown. A German word may stand in more than one
+// pair, so the answer template (first letter, dots, last letter) decides.
 std::string translationShown(const console::Screen& screen) {
-  const std::string german = panelText(screen, 8);
-  const std::string answerTemplate = panelText(screen, 13);
+  const std::string german = panelText(screen, game::layout::GermanRow);
+  const std::string answerTemplate = panelText(screen, game::layout::AnswerRow);
   for (int i = 1; i <= vocabulary::WordCount; ++i) {
     const std::string dutch = capitals(vocabulary::DutchWords[i]);
     if (vocabulary::GermanWords[i] == german && dutch.size() == answerTemplate.size() &&
@@ -134,7 +134,7 @@ class ScriptedUser {
         screen.cursorVisible() && screen.cursorRow() == game::layout::AnswerRow;
     if (!fieldWaiting) {
       inField_ = false;
-      if (screen.shows(25, 34, "Druk op ESCAPE")) {
+      if (screen.shows(game::layout::PromptRow, game::layout::PromptColumn, "Druk op ESCAPE")) {
         pictures_.finished = screen;
         press(Esc, 1.5);
         stage_ = Stage::MenuAfterGame;

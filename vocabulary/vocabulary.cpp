@@ -7,7 +7,8 @@ namespace vocabulary {
 // Dutch first, then German, pair by pair. Umlauts are written as code-page-437 escapes so the
 // source stays ASCII; a literal is split after each escape because a hex escape would otherwise
 // swallow a following A-F. to_array counts the literals, so a dropped word fails to compile
-// instead of silently leaving an empty string at the end.
+// instead of silently leaving an empty string at the end. Five pairs are corrected from the
+// original list; each says beside it what it was and why.
 namespace {
 // clang-format off
 constexpr auto kPairs = std::to_array<std::string_view>({
@@ -39,7 +40,7 @@ constexpr auto kPairs = std::to_array<std::string_view>({
     "AANGENAAM", "ANGENEHM",
     "MENING", "ANSICHT",
     "OPBELLEN", "ANRUFEN",
-    "FATSOEN", "ANSTALT",
+    "INRICHTING", "ANSTALT",  // was FATSOEN, which is Anstand
     "SCHIJN", "ANSCHEIN",
     "AANKIJKEN", "ANSCHAUEN",
     "APPEL", "APFEL",
@@ -296,7 +297,7 @@ constexpr auto kPairs = std::to_array<std::string_view>({
     "HULP", "HILFE",
     "ACHTER", "HINTER",
     "HERDER", "HIRT",
-    "KOPEN", "HOFFEN",
+    "HOPEN", "HOFFEN",  // was KOPEN, which is kaufen (KAUFEN=KOPEN below)
     "HOOGTE", "H\x99" "HE",
     "HEL", "H\x99" "LLE",
     "BROEK", "HOSE",
@@ -432,7 +433,7 @@ constexpr auto kPairs = std::to_array<std::string_view>({
     "PLAGEN", "NECKEN",
     "ZENUW", "NERV",
     "ONLANGS", "NEULICH",
-    "KNIK", "NICKEN",
+    "KNIKKEN", "NICKEN",  // was KNIK, the noun; the list gives verbs as verbs
     "NOOIT", "NIEMALS",
     "NERTS", "NERZ",
     "NOTARIS", "NOTAR",
@@ -465,7 +466,7 @@ constexpr auto kPairs = std::to_array<std::string_view>({
     "PLAS", "PF\x9A" "TZE",
     "PUISTJE", "PICKEL",
     "PELGRIM", "PILGER",
-    "PADDESTOEL", "PILZ",
+    "PADDENSTOEL", "PILZ",  // was PADDESTOEL, spelt so before 1995
     "PLATTEGROND", "PLAN",
     "BEKLEDEN", "POLSTERN",
     "POSTKANTOOR", "POSTAMT",
@@ -591,7 +592,7 @@ constexpr auto kPairs = std::to_array<std::string_view>({
     "ZOEKEN", "SUCHEN",
     "FOUTLOOS", "TADELLOS",
     "TABAKSWINKEL", "TABAKLADEN",
-    "DENNEBOOM", "TANNE",
+    "DENNENBOOM", "TANNE",  // was DENNEBOOM, spelt so before 1995
     "DOOF", "TAUB",
     "DUIF", "TAUBE",
     "DOOP", "TAUFE",

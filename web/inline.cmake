@@ -1,19 +1,28 @@
-# Puts the compiled program and its icon into the page:
-#   cmake -DPAGE= -DPROGRAM= -DICON= -DOUTPUT= [-DSITE=<folder> -DSITE_FILES=<folder>]
-#         -P inline.cmake
+# Puts the page's script, the compiled program and its icon into the page:
+#   cmake -DPAGE= -DSCRIPTS=<a.js|b.js...> -DPROGRAM= -DICON= -DOUTPUT=
+#         [-DSITE=<folder> -DSITE_FILES=<folder>] -P inline.cmake
+# SCRIPTS are the page script's files, in the order they run.
 # OUTPUT is the one file that also works from disk. SITE, when given, gets the page that
 # installs: the same page with a manifest and a service worker, beside SITE_FILES' files.
 file(READ ${PAGE} page)
 file(READ ${PROGRAM} program)
+set(script "")
+string(REPLACE "|" ";" SCRIPTS "${SCRIPTS}")
+foreach(file IN LISTS SCRIPTS)
+  file(READ ${file} part)
+  string(APPEND script "${part}")
+endforeach()
 file(READ ${ICON} icon)
 # A script element ends at the first "</script", wherever it stands.
 string(REPLACE "</script" "<\\/script" program "${program}")
-foreach(placeholder @KAVOR_PROGRAM@ @KAVOR_ICON@ <!--@KAVOR_SITE@-->)
+string(REPLACE "</script" "<\\/script" script "${script}")
+foreach(placeholder @KAVOR_PAGE@ @KAVOR_PROGRAM@ @KAVOR_ICON@ <!--@KAVOR_SITE@-->)
   string(FIND "${page}" "${placeholder}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${PAGE} has no ${placeholder} placeholder")
   endif()
 endforeach()
+string(REPLACE "@KAVOR_PAGE@" "${script}" page "${page}")
 string(REPLACE "@KAVOR_PROGRAM@" "${program}" page "${page}")
 
 # The icon as a data URL, for a favicon that needs no request.

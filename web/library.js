@@ -1,48 +1,51 @@
 // The imports of the browser backend (web/web_machine.cpp). Each hands its work to
 // the page's object, Module.page, defined in index.html.
 mergeInto(LibraryManager.library, {
-  kavor_start: function (look) {
+  kavor_start: function(look) {
     Module.page.start(JSON.parse(UTF8ToString(look)));
   },
-  kavor_present: function (cells, cursorRow, cursorColumn, cursorVisible) {
-    Module.page.present(HEAPU8.subarray(cells, cells + 4000), cursorRow, cursorColumn,
-                        cursorVisible !== 0);
+  // The cells, and the runs of them that changed, in pairs of [first, end) indices.
+  kavor_present: function(cells, changes, changeCount, cursorRow, cursorColumn, cursorVisible) {
+    Module.page.present(
+        HEAPU8.subarray(cells, cells + 4000),
+        HEAP32.subarray(changes >> 2, (changes >> 2) + changeCount), cursorRow, cursorColumn,
+        cursorVisible !== 0);
   },
   // The program's one wait: it sleeps until the timeout or the next key; a timeout of
   // Infinity is passed on as it is, a wait for a key alone.
-  kavor_wait__deps: ['$Asyncify'],
-  kavor_wait: function (milliseconds) {
-    return Asyncify.handleSleep(function (wakeUp) {
+  kavor_wait__deps: ["$Asyncify"],
+  kavor_wait: function(milliseconds) {
+    return Asyncify.handleSleep(function(wakeUp) {
       Module.page.wait(milliseconds, wakeUp);
     });
   },
-  kavor_next_key: function (name, capacity) {
+  kavor_next_key: function(name, capacity) {
     var key = Module.page.nextKey();
     if (!key) return -1;
     stringToUTF8(key.key, name, capacity);
     return key.held;
   },
-  kavor_tone: function (frequency, start, seconds, now) {
+  kavor_tone: function(frequency, start, seconds, now) {
     Module.page.tone(frequency, start, seconds, now);
   },
-  kavor_audible: function () {
+  kavor_audible: function() {
     return Module.page.audible() ? 1 : 0;
   },
-  kavor_bell: function () {
+  kavor_bell: function() {
     Module.page.bell();
   },
-  kavor_end: function () {
+  kavor_end: function() {
     Module.page.end();
   },
   // Seconds the page has been hidden in all, the present stretch included.
-  kavor_hidden_seconds: function () {
+  kavor_hidden_seconds: function() {
     return Module.page.hiddenSeconds();
   },
   // What a screen reader is to be told of the screen (web/screen_reading.h), as JSON.
-  kavor_reading: function (description) {
+  kavor_reading: function(description) {
     Module.page.reading(JSON.parse(UTF8ToString(description)));
   },
-  kavor_fail: function (message) {
+  kavor_fail: function(message) {
     Module.page.fail(UTF8ToString(message));
   },
 });

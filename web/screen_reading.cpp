@@ -58,7 +58,7 @@ void appendJson(std::string& json, std::string_view text) {
   json += '"';
 }
 
-using Parts = std::vector<std::pair<std::string, std::string>>;  // text, language
+using Parts = ScreenReader::Parts;
 
 void appendParts(std::string& json, const Parts& parts) {
   json += '[';
@@ -85,6 +85,61 @@ constexpr std::array<std::string_view, 6> FieldLabels{"KAVOR",
                                                       "Antwoord",
                                                       "Druk op Escape"};
 
+// Ends a sentence: a row that ends so is not given another stop.
+bool endsSentence(const std::string& text) {
+  return !text.empty() && std::string_view(".!?:").find(text.back()) != std::string_view::npos;
+}
+
+// The rows' text as the screen's sentences: a row that goes on in the next one (which
+// starts with a small letter) is joined to it, as the screen breaks it only for its width.
+std::vector<std::string> sentencesOf(const Screen& screen) {
+  std::vector<std::string> sentences;
+  bool goesOn = false;
+  for (int row = 1; row <= Rows; ++row) {
+    std::string line = plainRow(screen, row);
+    if (line.empty()) {
+      goesOn = false;
+      continue;
+    }
+    const bool small = line.front() >= 'a' && line.front() <= 'z';
+    if (goesOn && small && !sentences.empty()) {
+      sentences.back() += ' ' + line;
+    } else {
+      sentences.push_back(std::move(line));
+    }
+    goesOn = !endsSentence(sentences.back());
+  }
+  return sentences;
+}
+
+// The sentences as one text to say, each with its stop.
+std::string spoken(const std::vector<std::string>& sentences) {
+  std::string text;
+  for (const std::string& sentence : sentences) {
+    if (!text.empty()) text += ' ';
+    text += sentence;
+    if (!endsSentence(sentence)) text += '.';
+  }
+  return text;
+}
+
+std::string statisticsOf(const Screen& screen) {
+  const int words = numberAt(screen, WordsRow);
+  if (words < 0) return "";
+  std::string statistics = std::to_string(words) + (words == 1 ? " woord" : " woorden") +
+                           " gehad, " + std::to_string(numberAt(screen, RightRow)) + " goed, " +
+                           std::to_string(numberAt(screen, WrongRow)) + " fout";
+  const int percentage = numberAt(screen, PercentageRow);
+  if (percentage >= 0) statistics += ", " + std::to_string(percentage) + " procent goed";
+  return statistics + ".";
+}
+
+std::string verdictTold(const Screen& screen, const std::string& verdict) {
+  if (verdict == "GOED") return "Goed.";
+  return (verdict == "FOUT" ? "Fout." : "Tijd is om.") + std::string(" Het goede woord is ") +
+         textAt(screen, RightAnswerRow, PanelFirst, PanelLast) + ".";
+}
+
 }  // namespace
 
 Showing whatShows(const Screen& screen) {
@@ -107,136 +162,138 @@ std::string textAt(const Screen& screen, int row, int firstColumn, int lastColum
   return text;
 }
 
+// The answer field: the cells in the field's colours on its row.
+ScreenReader::Field ScreenReader::fieldOn(const Screen& screen) {
+  Field field;
+  for (int column = PanelFirst; column <= PanelLast; ++column) {
+    if (backgroundOf(screen.at(AnswerRow, column).attr) != FieldBackground) continue;
+    if (field.first == 0) field.first = column;
+    field.last = column;
+  }
+  return field;
+}
+
 std::string ScreenReader::read(const Screen& screen) {
   const Showing showing = whatShows(screen);
-  const bool inGame = showing == Showing::game || showing == Showing::gameOver;
-  Parts say;
   const bool newScreen = showing != showing_;
   showing_ = showing;
-
-  // The screen's text, for all but the game, whose parts are told one by one.
-  std::vector<std::string> lines;
-  if (!inGame) {
-    for (int row = 1; row <= Rows; ++row) {
-      std::string line = plainRow(screen, row);
-      if (!line.empty()) lines.push_back(std::move(line));
-    }
-    if (newScreen) {
-      std::string all;
-      for (const std::string& line : lines) all += (all.empty() ? "" : ". ") + line;
-      say.push_back({all, ""});
-    }
-    german_.clear();
-    verdict_.clear();
-    fieldShown_ = false;
+  Reading reading;
+  if (showing == Showing::game || showing == Showing::gameOver) {
+    readGame(screen, newScreen, reading);
+  } else {
+    readText(screen, newScreen, reading);
   }
+  return describe(showing, reading);
+}
 
-  // The answer field: the cells in the field's colours on its row.
-  int fieldFirst = 0, fieldLast = -1;
-  if (inGame) {
-    for (int column = PanelFirst; column <= PanelLast; ++column) {
-      if (backgroundOf(screen.at(AnswerRow, column).attr) != FieldBackground) continue;
-      if (fieldFirst == 0) fieldFirst = column;
-      fieldLast = column;
-    }
-  }
-  const bool field = fieldFirst > 0;
-  std::string answer;
-  int caret = 0;
-  if (field) {
-    for (int column = fieldFirst; column <= fieldLast; ++column) {
-      answer += glyphOf(screen.at(AnswerRow, column).ch);
-    }
-    while (!answer.empty() && answer.back() == ' ') answer.pop_back();
-    if (screen.cursorVisible() && screen.cursorRow() == AnswerRow) {
-      caret = std::max(0, std::min(screen.cursorColumn(), fieldLast + 1) - fieldFirst);
-    }
-  }
+// The screen's text, for all but the game, whose parts are told one by one: told whole
+// as the screen comes up.
+void ScreenReader::readText(const Screen& screen, bool newScreen, Reading& reading) {
+  reading.lines = sentencesOf(screen);
+  if (newScreen) reading.say.push_back({spoken(reading.lines), ""});
+  german_.clear();
+  verdict_.clear();
+  fieldShown_ = false;
+}
 
-  const int words = inGame ? numberAt(screen, WordsRow) : -1;
-  const int right = inGame ? numberAt(screen, RightRow) : -1;
-  const int wrong = inGame ? numberAt(screen, WrongRow) : -1;
-  const int percentage = inGame ? numberAt(screen, PercentageRow) : -1;
-  std::string statistics;
-  if (inGame && words >= 0) {
-    statistics = std::to_string(words) + (words == 1 ? " woord" : " woorden") + " gehad, " +
-                 std::to_string(right) + " goed, " + std::to_string(wrong) + " fout";
-    if (percentage >= 0) statistics += ", " + std::to_string(percentage) + " procent goed";
-    statistics += ".";
+void ScreenReader::readGame(const Screen& screen, bool newScreen, Reading& reading) {
+  const Field field = fieldOn(screen);
+  if (field.shown()) readAnswer(screen, field, reading);
+  reading.statistics = statisticsOf(screen);
+  // A new word: the field comes up, or comes back with the verdict cleared away.
+  const std::string verdict = textAt(screen, VerdictRow, 1, Columns);
+  const bool newWord = field.shown() && (!fieldShown_ || (!verdict_.empty() && verdict.empty()));
+  if (newWord) readWord(screen, field);
+  if (!german_.empty()) {
+    reading.word = wordParts(numberAt(screen, WordsRow) + (verdict.empty() ? 1 : 0));
   }
-
-  // A new word: the field comes up, or comes back with the verdict cleared away. Its
-  // answer template (first letter, dots, last letter) is read as it first shows.
-  const std::string verdict = inGame ? textAt(screen, VerdictRow, 1, Columns) : "";
-  const bool newWord = field && (!fieldShown_ || (!verdict_.empty() && verdict.empty()));
   if (newWord) {
-    german_ = textAt(screen, GermanRow, PanelFirst, PanelLast);
-    letters_ = fieldLast - fieldFirst + 1;
-    first_ = std::string(glyphOf(screen.at(AnswerRow, fieldFirst).ch));
-    last_ = std::string(glyphOf(screen.at(AnswerRow, fieldLast).ch));
-    seconds_ = numberAt(screen, SecondsRow);
+    reading.say.insert(reading.say.end(), reading.word.begin(), reading.word.end());
+  } else if (field.shown()) {
+    tellCountdown(screen, reading.say);
   }
-  Parts word;
-  if (inGame && !german_.empty()) {
-    word = {{"Woord " + std::to_string(words + (verdict.empty() ? 1 : 0)) + ": ", ""},
-            {german_, "de"},
-            {". In het Nederlands " + std::to_string(letters_) + " letters, van " + first_ +
-                 " tot " + last_ + ".",
-             ""}};
-  }
-  if (newWord) say.insert(say.end(), word.begin(), word.end());
-
-  // The countdown, at a few of its seconds only.
-  if (field && !newWord) {
-    const int seconds = numberAt(screen, SecondsRow);
-    if (seconds != seconds_ && seconds >= 0) {
-      seconds_ = seconds;
-      for (int called : CalledSeconds) {
-        if (seconds == called) say.push_back({"Nog " + std::to_string(seconds) + " seconden.", ""});
-      }
-    }
-  }
-
-  // The verdict, with the right word.
-  if (verdict != verdict_ && !verdict.empty()) {
-    std::string told = verdict == "GOED" ? "Goed." : verdict == "FOUT" ? "Fout." : "Tijd is om.";
-    if (verdict != "GOED") {
-      told += " Het goede woord is " + textAt(screen, RightAnswerRow, PanelFirst, PanelLast) + ".";
-    }
-    say.push_back({told, ""});
-  }
+  if (verdict != verdict_ && !verdict.empty())
+    reading.say.push_back({verdictTold(screen, verdict), ""});
   verdict_ = verdict;
-  fieldShown_ = field;
-  if (inGame && newScreen && showing == Showing::gameOver) {
-    say.push_back({"Het spel is uit. " + statistics + " Druk op Escape.", ""});
+  fieldShown_ = field.shown();
+  if (newScreen && showing_ == Showing::gameOver) {
+    reading.say.push_back({"Het spel is uit. " + reading.statistics + " Druk op Escape.", ""});
   }
+}
 
+// The answer as the field shows it, and the cursor's place in it.
+void ScreenReader::readAnswer(const Screen& screen, const Field& field, Reading& reading) {
+  for (int column = field.first; column <= field.last; ++column) {
+    reading.answer += glyphOf(screen.at(AnswerRow, column).ch);
+  }
+  while (!reading.answer.empty() && reading.answer.back() == ' ') reading.answer.pop_back();
+  if (screen.cursorVisible() && screen.cursorRow() == AnswerRow) {
+    reading.caret = std::max(0, std::min(screen.cursorColumn(), field.last + 1) - field.first);
+  }
+  const int seconds = numberAt(screen, SecondsRow);
+  if (seconds >= 0) {
+    reading.time = "Nog " + std::to_string(seconds) + (seconds == 1 ? " seconde." : " seconden.");
+  }
+}
+
+// The word asked, and its answer template (first letter, dots, last letter) as it first
+// shows.
+void ScreenReader::readWord(const Screen& screen, const Field& field) {
+  german_ = textAt(screen, GermanRow, PanelFirst, PanelLast);
+  letters_ = field.last - field.first + 1;
+  first_ = std::string(glyphOf(screen.at(AnswerRow, field.first).ch));
+  last_ = std::string(glyphOf(screen.at(AnswerRow, field.last).ch));
+  seconds_ = numberAt(screen, SecondsRow);
+}
+
+ScreenReader::Parts ScreenReader::wordParts(int number) const {
+  return {{"Woord " + std::to_string(number) + ": ", ""},
+          {german_, "de"},
+          {". In het Nederlands " + std::to_string(letters_) + " letters, van " + first_ + " tot " +
+               last_ + ".",
+           ""}};
+}
+
+// The countdown, at a few of its seconds only.
+void ScreenReader::tellCountdown(const Screen& screen, Parts& say) {
+  const int seconds = numberAt(screen, SecondsRow);
+  if (seconds == seconds_ || seconds < 0) return;
+  seconds_ = seconds;
+  if (std::find(CalledSeconds.begin(), CalledSeconds.end(), seconds) != CalledSeconds.end()) {
+    say.push_back({"Nog " + std::to_string(seconds) + " seconden.", ""});
+  }
+}
+
+std::string ScreenReader::describe(Showing showing, const Reading& reading) {
   std::string json = "{\"screen\":";
   appendJson(json, ScreenNames[static_cast<int>(showing)]);
   json += ",\"label\":";
   std::string label(FieldLabels[static_cast<int>(showing)]);
-  if (showing == Showing::game && letters_ > 0)
+  if (showing == Showing::game && letters_ > 0) {
     label += ", " + std::to_string(letters_) + " letters";
+  }
   appendJson(json, label);
   json += ",\"lines\":[";
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  for (std::size_t i = 0; i < reading.lines.size(); ++i) {
     if (i) json += ',';
-    appendJson(json, lines[i]);
+    appendJson(json, reading.lines[i]);
   }
   json += "],\"answer\":";
-  appendJson(json, answer);
-  json += ",\"caret\":" + std::to_string(caret) + ",\"word\":";
-  appendParts(json, inGame ? word : Parts{});
+  appendJson(json, reading.answer);
+  json += ",\"caret\":" + std::to_string(reading.caret) + ",\"word\":";
+  appendParts(json, reading.word);
   json += ",\"statistics\":";
-  appendJson(json, statistics);
+  appendJson(json, reading.statistics);
+  json += ",\"time\":";
+  appendJson(json, reading.time);
   // What is said is new each time; the rest only when it differs.
   const std::string state = json;
-  if (!say.empty()) {
+  if (!reading.say.empty()) {
     json += ",\"say\":";
-    appendParts(json, say);
+    appendParts(json, reading.say);
   }
   json += "}";
-  if (say.empty() && state == shown_) return "";
+  if (reading.say.empty() && state == shown_) return "";
   shown_ = state;
   return json;
 }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/screen.h"
 
@@ -18,16 +20,43 @@ Showing whatShows(const Screen& screen);
 std::string textAt(const Screen& screen, int row, int firstColumn, int lastColumn);
 
 // Reads one screen after another and tells the page what changed, as JSON:
-//   {"screen": "menu", "label": <the text field's name>, "lines": [<the screen's text>],
+//   {"screen": "menu", "label": <the text field's name>, "lines": [<the screen's sentences>],
 //    "answer": <the answer field's text>, "caret": <the cursor's place in it>,
-//    "word": <parts>, "statistics": <sentence>, "say": <parts to announce now>}
+//    "word": <parts>, "statistics": <sentence>, "time": <the seconds left, as a sentence>,
+//    "say": <parts to announce now>}
 // where parts are [["text"], ["Wort", "de"], ...]: text, and text in another language.
 class ScreenReader {
  public:
+  using Parts = std::vector<std::pair<std::string, std::string>>;  // text, language
+
   // "" when the page's mirror would stay as it is.
   std::string read(const Screen& screen);
 
  private:
+  // What one screen tells the page.
+  struct Reading {
+    std::vector<std::string> lines;
+    std::string answer;
+    int caret = 0;
+    Parts word;
+    std::string statistics, time;
+    Parts say;
+  };
+  // The answer field's columns on its row; none while it is not on the screen.
+  struct Field {
+    int first = 0, last = -1;
+    bool shown() const { return first > 0; }
+  };
+
+  static Field fieldOn(const Screen& screen);
+  void readText(const Screen& screen, bool newScreen, Reading& reading);
+  void readGame(const Screen& screen, bool newScreen, Reading& reading);
+  static void readAnswer(const Screen& screen, const Field& field, Reading& reading);
+  void readWord(const Screen& screen, const Field& field);
+  Parts wordParts(int number) const;
+  void tellCountdown(const Screen& screen, Parts& say);
+  std::string describe(Showing showing, const Reading& reading);
+
   std::string shown_;  // the last description given
   Showing showing_ = Showing::other;
   std::string german_;        // the German word asked

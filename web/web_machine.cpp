@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/time_of_day.h"
+#include "game/game_layout.h"
 #include "kit/screen_lines.h"
 #include "vga/vga.h"
 #include "web/browser_keys.h"
@@ -16,7 +16,8 @@
 // The page's half, in web/library.js.
 extern "C" {
 void kavor_start(const char* look);
-void kavor_present(const void* cells, int cursorRow, int cursorColumn, int cursorVisible);
+void kavor_present(const void* cells, const int* changes, int changeCount, int cursorRow,
+                   int cursorColumn, int cursorVisible);
 void kavor_wait(double milliseconds);
 int kavor_next_key(char* name, int capacity);
 void kavor_tone(double frequency, double start, double seconds, double now);
@@ -48,7 +49,11 @@ std::string jsonArrays(const std::vector<std::array<int, Size>>& arrays) {
 
 // What the page needs to draw like the text mode, as JSON: cell, font, palette, blink
 // rates, the glyph of every code-page byte, the shapes of the drawn ones and the shades'
-// 4x2 tiles.
+// 4x2 tiles; and the game's rows that a page short of room must still show, from the
+// panels' top to the verdict.
+// The row above the German word's box, where the left panel begins.
+constexpr int GameRowsFirst = game::layout::GermanRow - 3;
+
 std::string lookDescription() {
   using namespace vga;
   std::string json = "{\"cellWidth\":" + std::to_string(CellWidth) +
@@ -56,7 +61,9 @@ std::string lookDescription() {
                      ",\"baseline\":" + std::to_string(Baseline) +
                      ",\"cursorTop\":" + std::to_string(CursorTop) +
                      ",\"cursorHeight\":" + std::to_string(CursorHeight) +
-                     ",\"fontSize\":" + std::to_string(FontSize) + ",\"fontFamily\":\"";
+                     ",\"fontSize\":" + std::to_string(FontSize) + ",\"gameRows\":[" +
+                     std::to_string(GameRowsFirst) + "," +
+                     std::to_string(game::layout::VerdictRow) + "],\"fontFamily\":\"";
   json += FontFamily;
   json += "\",\"textBlinkMs\":" + std::to_string(std::lround(TextBlinkSeconds * 1000)) +
           ",\"cursorBlinkMs\":" + std::to_string(std::lround(CursorBlinkSeconds * 1000)) +
@@ -121,11 +128,7 @@ void DrawEndPage(Screen& screen) {
 
 void WebToneQueue::push(const Tone& tone, double now) {
   const double start = std::max(now, end_);
-  // A bell that has to wait for the tones before it is let go: a key held down would
-  // otherwise go on flashing the screen long after it is let go.
-  Tone queued = tone;
-  if (start > now) queued.bellWhenSilent = false;
-  silent_.push(queued, now);
+  silent_.push(tone, now);
   end_ = start + tone.seconds();
   kavor_tone(tone.frequency, start, tone.seconds(), now);
 }
@@ -144,9 +147,6 @@ int WebToneQueue::takeBells(double now) {
   return due > 0 && kavor_audible() ? 0 : due;
 }
 
-WebMachine::WebMachine()
-    : startInstant_(std::chrono::steady_clock::now()), startSeconds_(timeOfDayNow()) {}
-
 void WebMachine::start() {
   if (started_) return;
   started_ = true;
@@ -155,9 +155,11 @@ void WebMachine::start() {
 
 double WebMachine::now() {
   // While the page is hidden the clock stands still, as the terminal's does while the
-  // program is stopped: a learner who looks away loses no time.
-  const std::chrono::duration<double> since = std::chrono::steady_clock::now() - startInstant_;
-  return startSeconds_ + since.count() - kavor_hidden_seconds();
+  // program is stopped. The page times those stretches: the program sleeps through them.
+  const double hidden = kavor_hidden_seconds();
+  clock_.leaveOut(hidden - hiddenSeconds_);
+  hiddenSeconds_ = hidden;
+  return clock_.now();
 }
 
 void WebMachine::readInput(std::deque<std::string>& keys) {
@@ -181,12 +183,27 @@ void WebMachine::present(const Screen& screen) {
       screen.cursorColumn() == shownColumn_ && screen.cursorVisible() == shownCursor_) {
     return;
   }
+  // The runs of cells that differ from the frame last shown, as [first, end) indices: the
+  // page draws only those (all of them for the first frame).
+  std::vector<int> changes;
+  for (int i = 0; i < Rows * Columns; ++i) {
+    const Cell& cell = screen.at(i / Columns + 1, i % Columns + 1);
+    if (presented_ && cell == shown_[i]) continue;
+    shown_[i] = cell;
+    if (!changes.empty() && changes.back() == i) {
+      changes.back() = i + 1;
+    } else {
+      changes.push_back(i);
+      changes.push_back(i + 1);
+    }
+  }
   presented_ = true;
   shownVersion_ = screen.version();
   shownRow_ = screen.cursorRow();
   shownColumn_ = screen.cursorColumn();
   shownCursor_ = screen.cursorVisible();
-  kavor_present(&screen.at(1, 1), shownRow_, shownColumn_, shownCursor_ ? 1 : 0);
+  kavor_present(&screen.at(1, 1), changes.data(), static_cast<int>(changes.size()), shownRow_,
+                shownColumn_, shownCursor_ ? 1 : 0);
   const std::string reading = reader_.read(screen);
   if (!reading.empty()) kavor_reading(reading.c_str());
 }

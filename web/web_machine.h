@@ -3,16 +3,17 @@
 // and web/index.html; the program waits through an asynchronous sleep (Asyncify).
 #pragma once
 
-#include <chrono>
+#include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "console/clock.h"
 #include "console/console.h"
 #include "web/screen_reading.h"
 
 namespace console {
 
-// The tone queue's timing is kept here, as by the silent queue; every tone also goes to
+// The tone queue's timing and its bells are the silent queue's; every tone also goes to
 // the page, which plays it once the learner's first key has let it start sound.
 class WebToneQueue : public ToneQueue {
  public:
@@ -28,8 +29,6 @@ class WebToneQueue : public ToneQueue {
 
 class WebMachine : public Machine {
  public:
-  WebMachine();
-
   void start() override;
   double now() override;
   void readInput(std::deque<std::string>& keys) override;
@@ -44,8 +43,8 @@ class WebMachine : public Machine {
   void fail(std::string_view message);
 
  private:
-  std::chrono::steady_clock::time_point startInstant_;
-  double startSeconds_;
+  RunClock clock_;
+  double hiddenSeconds_ = 0;  // of the page's hidden time, what the clock leaves out
   WebToneQueue tones_;
   bool started_ = false;
   bool finished_ = false;
@@ -53,6 +52,7 @@ class WebMachine : public Machine {
   std::uint64_t shownVersion_ = 0;
   int shownRow_ = 0, shownColumn_ = 0;
   bool shownCursor_ = false;
+  std::array<Cell, Rows * Columns> shown_{};  // the cells as the page last drew them
   ScreenReader reader_;
 };
 

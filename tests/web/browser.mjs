@@ -1,12 +1,11 @@
 // What the web tests share: Debian's Chromium, a local server for the built page, and
 // waiting on the page's own state.
-import { execFileSync } from "node:child_process";
+import {execFileSync} from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-
-import { chromium } from "playwright-core";
+import {fileURLToPath} from "node:url";
+import {chromium} from "playwright-core";
 
 export const root = fileURLToPath(new URL("../..", import.meta.url));
 export const pageFile = process.env.KAVOR_WEB_PAGE ?? path.join(root, "build-web/index.html");
@@ -14,8 +13,9 @@ export const siteFolder = path.join(root, "build-web/site");
 
 export function chromiumPath() {
   if (process.env.KAVOR_CHROMIUM) return process.env.KAVOR_CHROMIUM;
-  return execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"],
-                      { encoding: "utf8" }).trim();
+  return execFileSync(
+             "sh", ["-c", "command -v chromium || command -v chromium-browser"], {encoding: "utf8"})
+      .trim();
 }
 
 export function launch(extraArgs = []) {
@@ -23,19 +23,27 @@ export function launch(extraArgs = []) {
     executablePath: chromiumPath(),
     // Chromium's sandbox cannot run as root; everyone else keeps it.
     chromiumSandbox: process.getuid?.() !== 0,
-    args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
-           "--disable-sync", "--no-first-run", "--autoplay-policy=no-user-gesture-required",
-           ...extraArgs],
+    args: [
+      "--disable-gpu", "--disable-background-networking", "--disable-component-update",
+      "--disable-sync", "--no-first-run", "--autoplay-policy=no-user-gesture-required", ...extraArgs
+    ],
   });
 }
 
 const Types = {
-  ".html": "text/html; charset=utf-8", ".webmanifest": "application/manifest+json",
-  ".js": "text/javascript", ".svg": "image/svg+xml", ".png": "image/png",
+  ".html": "text/html; charset=utf-8",
+  ".webmanifest": "application/manifest+json",
+  ".js": "text/javascript",
+  ".svg": "image/svg+xml",
+  ".png": "image/png",
 };
 
+// The page makes its hooks (window.kavor) only where its address asks for them.
+export const Hooks = "#test";
+
 // Serves the one-file page at / (folder unset), or a folder's files; 404 for anything else.
-// Gives the server and its address; `server.requests` lists the paths asked for.
+// Gives the server and its address, which asks for the page's hooks; `server.requests`
+// lists the paths asked for.
 export async function serve(folder) {
   const page = folder ? null : fs.readFileSync(pageFile);
   const server = http.createServer((request, response) => {
@@ -55,34 +63,36 @@ export async function serve(folder) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { "content-type": Types[path.extname(file)] ?? "application/octet-stream",
-                              "cache-control": "no-cache" });
+    response.writeHead(200, {
+      "content-type": Types[path.extname(file)] ?? "application/octet-stream",
+      "cache-control": "no-cache"
+    });
     response.end(body);
   });
   server.requests = [];
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return { server, url: `http://127.0.0.1:${server.address().port}/` };
+  return {server, url: `http://127.0.0.1:${server.address().port}/${Hooks}`};
 }
 
 // Polls `predicate` in the page; on a timeout names `what` and shows the screen.
 export async function waitFor(page, predicate, what, argument, timeout = 10000) {
   try {
-    await page.waitForFunction(predicate, argument, { timeout, polling: 20 });
+    await page.waitForFunction(predicate, argument, {timeout, polling: 20});
   } catch (error) {
     const rows = await page.evaluate(
-      () => window.kavor ? Array.from({ length: 25 }, (_, r) => kavor.text(r + 1)) : ["no page"]);
+        () => window.kavor ? Array.from({length: 25}, (_, r) => kavor.text(r + 1)) : ["no page"]);
     throw new Error(`waiting for ${what}; the screen shows:\n${rows.join("\n")}`);
   }
 }
 
-export const showsText = (page, row, text) =>
-  waitFor(page, ([r, t]) => window.kavor && kavor.text(r).includes(t),
-          `"${text}" on row ${row}`, [row, text]);
+export const showsText = (page, row, text) => waitFor(
+    page, ([r, t]) => window.kavor && kavor.text(r).includes(t), `"${text}" on row ${row}`,
+    [row, text]);
 
 // The game's answer field, empty and waiting for the first letter.
-export const fieldWaiting = (page) =>
-  waitFor(page, () => kavor.cursor().visible && kavor.cursor().row === 13 &&
-                      kavor.text(21).trim() === "", "the answer field");
+export const fieldWaiting = (page) => waitFor(
+    page, () => kavor.cursor().visible && kavor.cursor().row === 13 && kavor.text(21).trim() === "",
+    "the answer field");
 
 // The word pairs the program draws from, from the native program's expectations.
 export function expectations() {
@@ -92,11 +102,11 @@ export function expectations() {
 // The pair on the screen: the German word on row 8 and the answer template on row 13
 // (first letter, dots, last letter) tell which pair the program asks.
 export async function askedPair(page, pairs) {
-  const [german, template] = await page.evaluate(() =>
-    [kavor.text(8).slice(1, 38).trim(), kavor.text(13).slice(1, 38).trim()]);
-  const pair = pairs.find(([g, d]) =>
-    g === german && d.length === template.length &&
-    d[0].toUpperCase() === template[0] && d.at(-1).toUpperCase() === template.at(-1));
+  const [german, template] = await page.evaluate(
+      () => [kavor.text(8).slice(1, 38).trim(), kavor.text(13).slice(1, 38).trim()]);
+  const pair = pairs.find(
+      ([g, d]) => g === german && d.length === template.length &&
+          d[0].toUpperCase() === template[0] && d.at(-1).toUpperCase() === template.at(-1));
   if (!pair) throw new Error(`no pair for "${german}" with "${template}"`);
   return pair;
 }

@@ -1,21 +1,23 @@
 // Chromium driven over its DevTools pipe alone, for what the test driver hides: it keeps
 // every page it drives "visible", so a hidden tab can only be had from a browser it does
 // not drive. Messages are JSON, each ended by a NUL byte, on file descriptors 3 and 4.
-import { spawn } from "node:child_process";
+import {spawn} from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
-import { chromiumPath } from "./browser.mjs";
+import {chromiumPath} from "./browser.mjs";
 
 export async function launchOverPipe() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "kavor-cdp-"));
-  const args = ["--headless", "--remote-debugging-pipe", `--user-data-dir=${profile}`,
-                "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync",
-                "--autoplay-policy=no-user-gesture-required", "about:blank"];
+  const args = [
+    "--headless", "--remote-debugging-pipe", `--user-data-dir=${profile}`, "--disable-gpu",
+    "--no-first-run", "--disable-background-networking", "--disable-component-update",
+    "--disable-sync", "--autoplay-policy=no-user-gesture-required", "about:blank"
+  ];
   if (process.getuid?.() === 0) args.unshift("--no-sandbox");
-  const child = spawn(chromiumPath(), args, { stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"] });
+  const child =
+      spawn(chromiumPath(), args, {stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"]});
   const [toBrowser, fromBrowser] = [child.stdio[3], child.stdio[4]];
   let nextId = 1, buffered = "";
   const waiting = new Map();
@@ -27,10 +29,12 @@ export async function launchOverPipe() {
       const message = JSON.parse(buffered.slice(0, end));
       buffered = buffered.slice(end + 1);
       if (message.id !== undefined && waiting.has(message.id)) {
-        const { resolve, reject, method } = waiting.get(message.id);
+        const {resolve, reject, method} = waiting.get(message.id);
         waiting.delete(message.id);
-        if (message.error) reject(new Error(`${method}: ${message.error.message}`));
-        else resolve(message.result);
+        if (message.error)
+          reject(new Error(`${method}: ${message.error.message}`));
+        else
+          resolve(message.result);
       } else if (message.method) {
         for (const listener of [...listeners]) listener(message);
       }
@@ -38,8 +42,8 @@ export async function launchOverPipe() {
   });
   const send = (method, params = {}, sessionId) => new Promise((resolve, reject) => {
     const id = nextId++;
-    waiting.set(id, { resolve, reject, method });
-    toBrowser.write(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }) + "\0");
+    waiting.set(id, {resolve, reject, method});
+    toBrowser.write(JSON.stringify({id, method, params, ...(sessionId ? {sessionId} : {})}) + "\0");
   });
   // Resolves with the first event named `method` for which `accept` holds.
   const next = (method, accept = () => true) => new Promise((resolve) => {
@@ -52,44 +56,52 @@ export async function launchOverPipe() {
   });
   const close = async () => {
     await send("Browser.close").catch(() => {});
-    await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once("exit", resolve)));
-    fs.rmSync(profile, { recursive: true, force: true });
+    await new Promise(
+        (resolve) => (child.exitCode !== null ? resolve() : child.once("exit", resolve)));
+    fs.rmSync(profile, {recursive: true, force: true});
   };
-  return { send, next, close };
+  return {send, next, close};
 }
 
 // One page of that browser: its session, and its scripts' values.
 export async function openPage(cdp, url) {
-  const { targetInfos } = await cdp.send("Target.getTargets");
+  const {targetInfos} = await cdp.send("Target.getTargets");
   const target = targetInfos.find((t) => t.type === "page");
-  const { sessionId } = await cdp.send("Target.attachToTarget", { targetId: target.targetId, flatten: true });
+  const {sessionId} =
+      await cdp.send("Target.attachToTarget", {targetId: target.targetId, flatten: true});
   const send = (method, params) => cdp.send(method, params, sessionId);
   await send("Page.enable");
   await send("Runtime.enable");
   const evaluate = async (expression) => {
-    const { result, exceptionDetails } = await send("Runtime.evaluate",
-      { expression, returnByValue: true, awaitPromise: true });
-    if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.exception?.description}`);
+    const {result, exceptionDetails} =
+        await send("Runtime.evaluate", {expression, returnByValue: true, awaitPromise: true});
+    if (exceptionDetails)
+      throw new Error(`${expression}: ${exceptionDetails.exception?.description}`);
     return result.value;
   };
   const waitFor = async (expression, what, timeout = 10000) => {
     const until = Date.now() + timeout;
     while (Date.now() < until) {
-      if (await evaluate(`(() => { try { return !!(${expression}); } catch { return false; } })()`)) return;
+      if (await evaluate(`(() => { try { return !!(${expression}); } catch { return false; } })()`))
+        return;
       await new Promise((resolve) => setTimeout(resolve, 20));
     }
-    const rows = await evaluate("window.kavor ? Array.from({ length: 25 }, (_, r) => kavor.text(r + 1)) : []");
+    const rows = await evaluate(
+        "window.kavor ? Array.from({ length: 25 }, (_, r) => kavor.text(r + 1)) : []");
     throw new Error(`waiting for ${what}; the screen shows:\n${rows.join("\n")}`);
   };
   // A key as a keyboard gives it: down with its text, then up.
-  const KeyCodes = { Enter: 13, Escape: 27 };
+  const KeyCodes = {Enter: 13, Escape: 27};
   const press = async (key) => {
     const text = key.length === 1 ? key : key === "Enter" ? "\r" : undefined;
-    const common = { key, code: key.length === 1 ? "Key" + key.toUpperCase() : key,
-                     windowsVirtualKeyCode: KeyCodes[key] ?? key.toUpperCase().charCodeAt(0) };
-    await send("Input.dispatchKeyEvent", { type: "keyDown", text, ...common });
-    await send("Input.dispatchKeyEvent", { type: "keyUp", ...common });
+    const common = {
+      key,
+      code: key.length === 1 ? "Key" + key.toUpperCase() : key,
+      windowsVirtualKeyCode: KeyCodes[key] ?? key.toUpperCase().charCodeAt(0)
+    };
+    await send("Input.dispatchKeyEvent", {type: "keyDown", text, ...common});
+    await send("Input.dispatchKeyEvent", {type: "keyUp", ...common});
   };
-  await send("Page.navigate", { url });
-  return { sessionId, send, evaluate, waitFor, press, targetId: target.targetId };
+  await send("Page.navigate", {url});
+  return {sessionId, send, evaluate, waitFor, press, targetId: target.targetId};
 }

@@ -1,14 +1,18 @@
 // The letters on the canvas, pixel by pixel: every accented capital of the code page keeps
 // its accent inside its cell, at the text mode's own size and scaled up.
-import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
+import {after, before, test} from "node:test";
 
-import { launch, serve, showsText } from "./browser.mjs";
+import {launch, serve, showsText} from "./browser.mjs";
 
 // Code-page bytes: each accented capital, its plain letter, and where its accent sits.
 const Capitals = [
-  [0x8e, "A", "above", "Ä"], [0x8f, "A", "above", "Å"], [0x90, "E", "above", "É"],
-  [0x99, "O", "above", "Ö"], [0x9a, "U", "above", "Ü"], [0xa5, "N", "above", "Ñ"],
+  [0x8e, "A", "above", "Ä"],
+  [0x8f, "A", "above", "Å"],
+  [0x90, "E", "above", "É"],
+  [0x99, "O", "above", "Ö"],
+  [0x9a, "U", "above", "Ü"],
+  [0xa5, "N", "above", "Ñ"],
   [0x80, "C", "below", "Ç"],
 ];
 const White = 0x0f;
@@ -34,16 +38,18 @@ async function capitalsDrawn(page) {
       view.set([accented, white], 2 * (2 * i));
       view.set([plain.charCodeAt(0), white], 2 * (80 + 2 * i));
     });
-    const { row, column, visible } = kavor.cursor();
-    Module.page.present(view, row, column, visible);
+    const {row, column, visible} = kavor.cursor();
+    Module.page.present(view, [0, 2 * 80], row, column, visible);  // rows 1 and 2 changed
     const context = document.getElementById("screen").getContext("2d");
     const lit = (row, column) => {
       const box = kavor.cellBox(row, column);
       const data = context.getImageData(box.x, box.y, box.width, box.height).data;
-      return Array.from({ length: box.height }, (_, y) => Array.from(
-        { length: box.width }, (_, x) => (data[4 * (y * box.width + x)] >= 128 ? 1 : 0)));
+      return Array.from(
+          {length: box.height},
+          (_, y) => Array.from(
+              {length: box.width}, (_, x) => (data[4 * (y * box.width + x)] >= 128 ? 1 : 0)));
     };
-    return capitals.map((_, i) => ({ accented: lit(1, 2 * i + 1), plain: lit(2, 2 * i + 1) }));
+    return capitals.map((_, i) => ({accented: lit(1, 2 * i + 1), plain: lit(2, 2 * i + 1)}));
   }, [Capitals, White]);
 }
 
@@ -51,26 +57,28 @@ const count = (rows) => rows.flat().reduce((a, b) => a + b, 0);
 
 for (const [width, height] of [[720, 400], [1440, 800], [1000, 700]]) {
   test(`accented capitals keep their accents in a ${width}x${height} window`, async () => {
-    const page = await browser.newPage({ viewport: { width, height } });
+    const page = await browser.newPage({viewport: {width, height}});
     await page.goto(server.url);
     await showsText(page, 10, "KAVOR");
     const drawn = await capitalsDrawn(page);
     Capitals.forEach(([, , where, name], i) => {
-      const { accented, plain } = drawn[i];
+      const {accented, plain} = drawn[i];
       // The accent: pixels lit where the plain letter leaves the cell dark, in the top
       // third of the cell (the bottom quarter for a cedilla).
       const height = plain.length, width = plain[0].length;
-      const [from, to] = where === "above" ? [0, Math.ceil(height / 3)]
-                                           : [Math.floor(height * 3 / 4), height];
+      const [from, to] =
+          where === "above" ? [0, Math.ceil(height / 3)] : [Math.floor(height * 3 / 4), height];
       let differing = 0;
       for (let y = from; y < to; y++) {
         for (let x = 0; x < width; x++) differing += accented[y][x] && !plain[y][x] ? 1 : 0;
       }
-      assert.ok(differing >= width * height / 100,
-                `${name}: ${differing} pixels ${where} differ from its letter's`);
+      assert.ok(
+          differing >= width * height / 100,
+          `${name}: ${differing} pixels ${where} differ from its letter's`);
       // Still the letter: about as much ink as its plain form, not a sliver of it.
-      assert.ok(count(accented) >= 0.6 * count(plain),
-                `${name}: ${count(accented)} lit pixels, ${count(plain)} for its letter`);
+      assert.ok(
+          count(accented) >= 0.6 * count(plain),
+          `${name}: ${count(accented)} lit pixels, ${count(plain)} for its letter`);
     });
     await page.close();
   });

@@ -1,11 +1,11 @@
 // A hidden page: the program's clock, its countdown and its tones stand still until the
 // page shows again, and leaving in the middle of a game asks first. Chromium is driven
 // over its own pipe here (cdp_pipe.mjs): the test driver keeps its pages visible.
-import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
+import {after, before, test} from "node:test";
 
-import { serve } from "./browser.mjs";
-import { launchOverPipe, openPage } from "./cdp_pipe.mjs";
+import {serve} from "./browser.mjs";
+import {launchOverPipe, openPage} from "./cdp_pipe.mjs";
 
 let server, cdp, page;
 
@@ -35,15 +35,15 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Hides the page as the browser does for a tab in the background: a frozen page is
 // hidden first, and stays hidden when it runs again until it is brought to the front.
 async function hide() {
-  await page.send("Page.setWebLifecycleState", { state: "frozen" });
-  await page.send("Page.setWebLifecycleState", { state: "active" });
+  await page.send("Page.setWebLifecycleState", {state: "frozen"});
+  await page.send("Page.setWebLifecycleState", {state: "active"});
   await page.waitFor("document.visibilityState === 'hidden' && kavor.hidden()", "a hidden page");
 }
 async function show() {
   // A tab is shown as the browser switches to it: from another one.
-  const { targetId } = await cdp.send("Target.createTarget", { url: "about:blank" });
-  await cdp.send("Target.activateTarget", { targetId: page.targetId });
-  await cdp.send("Target.closeTarget", { targetId });
+  const {targetId} = await cdp.send("Target.createTarget", {url: "about:blank"});
+  await cdp.send("Target.activateTarget", {targetId: page.targetId});
+  await cdp.send("Target.closeTarget", {targetId});
   await page.waitFor("document.visibilityState === 'visible' && !kavor.hidden()", "a visible page");
 }
 
@@ -95,7 +95,7 @@ test("leaving in the middle of a game asks first; on the menu it does not", asyn
   const reload = page.send("Page.reload");
   const dialog = await asked;
   assert.equal(dialog.params.type, "beforeunload");
-  await page.send("Page.handleJavaScriptDialog", { accept: false });
+  await page.send("Page.handleJavaScriptDialog", {accept: false});
   await reload;
   await sleep(200);
   assert.equal(await page.evaluate("kavor.cursor().row"), 13, "the game is still there");
@@ -104,7 +104,9 @@ test("leaving in the middle of a game asks first; on the menu it does not", asyn
   await page.press("Escape");
   await page.waitFor("kavor.text(9).includes('HOOFDMENU')", "the menu");
   let questioned = false;
-  cdp.next("Page.javascriptDialogOpening").then(() => { questioned = true; });
+  cdp.next("Page.javascriptDialogOpening").then(() => {
+    questioned = true;
+  });
   const loaded = cdp.next("Page.loadEventFired", (m) => m.sessionId === page.sessionId);
   await page.send("Page.reload");
   await loaded;

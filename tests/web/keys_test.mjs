@@ -1,17 +1,17 @@
 // Which keys reach the program and which stay the browser's: the program takes what its
 // screens use (the answer field's editing keys, the menu's digits, Esc) and leaves the
 // browser the keys that move the focus, open its menus, change tabs and reload.
-import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
+import {after, before, test} from "node:test";
 
-import { launch, serve, showsText, waitFor } from "./browser.mjs";
+import {launch, serve, showsText, waitFor} from "./browser.mjs";
 
 let server, browser, page;
 
 before(async () => {
   server = await serve();
   browser = await launch();
-  page = await browser.newPage({ viewport: { width: 900, height: 600 } });
+  page = await browser.newPage({viewport: {width: 900, height: 600}});
   await page.goto(server.url);
   await showsText(page, 10, "KAVOR");
   await page.evaluate(() => {
@@ -36,35 +36,41 @@ async function pressAll(keys) {
     const before = await page.evaluate(() => [kavor.keys().length, window.__prevented.length]);
     await page.keyboard.press(key);
     const [taken, prevented] = await page.evaluate(
-      ([k, p]) => [kavor.keys().slice(k), window.__prevented.slice(p)], before);
-    results.push({ key, reaches: taken.length > 0, kept: prevented.includes(true) });
+        ([k, p]) => [kavor.keys().slice(k), window.__prevented.slice(p)], before);
+    results.push({key, reaches: taken.length > 0, kept: prevented.includes(true)});
   }
   assert.ok(await page.evaluate(() => window.__loaded), "a key reloaded the page");
   return results;
 }
 
 function assertReach(results, wanted) {
-  assert.deepEqual(results.map(({ key, reaches }) => `${key}: ${reaches}`),
-                   results.map(({ key }) => `${key}: ${wanted(key)}`));
+  assert.deepEqual(
+      results.map(({key, reaches}) => `${key}: ${reaches}`),
+      results.map(({key}) => `${key}: ${wanted(key)}`));
   // A key the program takes is kept from the browser, and only such a key.
-  for (const { key, reaches, kept } of results) assert.equal(kept, reaches, key);
+  for (const {key, reaches, kept} of results) assert.equal(kept, reaches, key);
 }
 
-const BrowsersKeys = ["Tab", "Shift+Tab", "F6", "F5", "Control+r", "Control+Shift+R",
-                      "Alt+f", "Alt+d", "Alt+ArrowLeft", "Alt+ArrowRight", "Control+PageUp",
-                      "Control+PageDown", "Control+Tab", "F12", "Control+l", "Control+t"];
+const BrowsersKeys = [
+  "Tab", "Shift+Tab", "F6", "F5", "Control+r", "Control+Shift+R", "Alt+f", "Alt+d", "Alt+ArrowLeft",
+  "Alt+ArrowRight", "Control+PageUp", "Control+PageDown", "Control+Tab", "F12", "Control+l",
+  "Control+t"
+];
 
 test("the answer field takes its editing keys; the browser keeps its own", async () => {
   await page.keyboard.press("x");
   await showsText(page, 9, "HOOFDMENU");
   await page.keyboard.press("1");
   await waitFor(page, () => kavor.cursor().visible && kavor.cursor().row === 13, "the field");
-  const fieldKeys = ["a", "Shift+Z", "Insert", "Home", "End", "ArrowLeft", "ArrowRight",
-                     "Delete", "Backspace", "Control+y", "Enter"];
+  const fieldKeys = [
+    "a", "Shift+Z", "Insert", "Home", "End", "ArrowLeft", "ArrowRight", "Delete", "Backspace",
+    "Control+y", "Enter"
+  ];
   const results = await pressAll([...BrowsersKeys, ...fieldKeys]);
   assertReach(results, (key) => fieldKeys.includes(key));
-  assert.deepEqual((await page.evaluate(() => kavor.keys())).slice(-2),
-                   [{ key: "y", held: 4 }, { key: "Enter", held: 0 }]);
+  assert.deepEqual(
+      (await page.evaluate(() => kavor.keys())).slice(-2),
+      [{key: "y", held: 4}, {key: "Enter", held: 0}]);
 });
 
 test("the menu takes its digits and Esc ends a game; the browser keeps its keys", async () => {

@@ -2,12 +2,13 @@
 // against the screens the native program draws, its keys, its tones and its end.
 //
 //   node --test page_test.mjs        (make test-web builds the page and the expectations)
-import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
+import {after, before, test} from "node:test";
 
-import { expectations, launch, root, serve } from "./browser.mjs";
+import * as browserPage from "./browser.mjs";
+import {expectations, launch, root, serve} from "./browser.mjs";
 
 const expected = expectations();
 const artifacts = path.join(root, "build-web/test-artifacts");
@@ -23,19 +24,19 @@ function instrumentAudio() {
   window.__oscillators = [];
   const start = OscillatorNode.prototype.start;
   const stop = OscillatorNode.prototype.stop;
-  OscillatorNode.prototype.start = function (when = 0) {
-    this.__entry = { type: this.type, frequency: this.frequency.value, start: when, stop: null };
+  OscillatorNode.prototype.start = function(when = 0) {
+    this.__entry = {type: this.type, frequency: this.frequency.value, start: when, stop: null};
     window.__oscillators.push(this.__entry);
     return start.apply(this, arguments);
   };
-  OscillatorNode.prototype.stop = function (when = 0) {
+  OscillatorNode.prototype.stop = function(when = 0) {
     if (this.__entry) this.__entry.stop = when;
     return stop.apply(this, arguments);
   };
   const connect = AudioNode.prototype.connect;
-  AudioNode.prototype.connect = function (target) {
+  AudioNode.prototype.connect = function(target) {
     if (target instanceof AudioDestinationNode && !window.__analyser) {
-      window.__analyser = new AnalyserNode(target.context, { fftSize: 4096 });
+      window.__analyser = new AnalyserNode(target.context, {fftSize: 4096});
       connect.call(this, window.__analyser);
     }
     return connect.apply(this, arguments);
@@ -45,7 +46,7 @@ function instrumentAudio() {
   window.__listen = (ms) => new Promise((resolve) => {
     const analyser = window.__analyser;
     const samples = new Float32Array(analyser.fftSize);
-    let best = { peak: 0, extremes: 0, frequency: 0 };
+    let best = {peak: 0, extremes: 0, frequency: 0};
     const timer = setInterval(() => {
       analyser.getFloatTimeDomainData(samples);
       let peak = 0;
@@ -61,9 +62,12 @@ function instrumentAudio() {
       }
       const length = last - first + 1;
       const seconds = length / analyser.context.sampleRate;
-      best = { peak, extremes: extremes / length, frequency: crossings / 2 / seconds };
+      best = {peak, extremes: extremes / length, frequency: crossings / 2 / seconds};
     }, 20);
-    setTimeout(() => { clearInterval(timer); resolve(best); }, ms);
+    setTimeout(() => {
+      clearInterval(timer);
+      resolve(best);
+    }, ms);
   });
 }
 
@@ -77,9 +81,10 @@ function differences(actual, wanted) {
   for (let i = 0; i < wanted.length; i += 2) {
     if (actual[i] !== wanted[i] || actual[i + 1] !== wanted[i + 1]) {
       const cell = i / 2;
-      found.push(`${Math.floor(cell / Columns) + 1}:${(cell % Columns) + 1} ` +
-                 `has ${actual[i]}/${actual[i + 1].toString(16)}, ` +
-                 `wants ${wanted[i]}/${wanted[i + 1].toString(16)}`);
+      found.push(
+          `${Math.floor(cell / Columns) + 1}:${(cell % Columns) + 1} ` +
+          `has ${actual[i]}/${actual[i + 1].toString(16)}, ` +
+          `wants ${wanted[i]}/${wanted[i + 1].toString(16)}`);
     }
   }
   return found;
@@ -90,20 +95,9 @@ async function assertScreen(wanted, name) {
   assert.deepEqual(diff.slice(0, 12), [], `${name}: ${diff.length} cells differ`);
 }
 
-async function waitFor(predicate, what, argument) {
-  try {
-    await page.waitForFunction(predicate, argument, { timeout: 10000, polling: 20 });
-  } catch (error) {
-    const rows = await page.evaluate(() => Array.from({ length: 25 }, (_, r) => kavor.text(r + 1)));
-    throw new Error(`waiting for ${what}; the screen shows:\n${rows.join("\n")}`);
-  }
-}
-
-const showsText = (row, text) =>
-  waitFor(([r, t]) => kavor.text(r).includes(t), `"${text}" on row ${row}`, [row, text]);
-const fieldWaiting = () =>
-  waitFor(() => kavor.cursor().visible && kavor.cursor().row === 13 &&
-                kavor.text(21).trim() === "", "the answer field");
+const waitFor = (predicate, what, argument) => browserPage.waitFor(page, predicate, what, argument);
+const showsText = (row, text) => browserPage.showsText(page, row, text);
+const fieldWaiting = () => browserPage.fieldWaiting(page);
 
 // The oscillators started since `count`, without the countdown's ticks.
 async function oscillatorsSince(count) {
@@ -122,8 +116,8 @@ async function tonesSince(count, n, what) {
 const oscillatorCount = () => page.evaluate(() => window.__oscillators.length);
 
 async function screenshot(name) {
-  fs.mkdirSync(artifacts, { recursive: true });
-  await page.screenshot({ path: path.join(artifacts, name + ".png") });
+  fs.mkdirSync(artifacts, {recursive: true});
+  await page.screenshot({path: path.join(artifacts, name + ".png")});
 }
 
 // Tones as the page scheduled them: square waves of these frequencies and tick lengths.
@@ -131,34 +125,25 @@ function assertTones(oscillators, wanted) {
   assert.deepEqual(oscillators.map((o) => o.type), wanted.map(() => "square"));
   assert.deepEqual(oscillators.map((o) => o.frequency), wanted.map(([f]) => f));
   oscillators.forEach((o, i) => {
-    assert.ok(Math.abs((o.stop - o.start) - wanted[i][1] / TicksPerSecond) < 0.002,
-              `tone ${i} lasts ${o.stop - o.start} s`);
+    assert.ok(
+        Math.abs((o.stop - o.start) - wanted[i][1] / TicksPerSecond) < 0.002,
+        `tone ${i} lasts ${o.stop - o.start} s`);
     if (i > 0) assert.ok(Math.abs(o.start - oscillators[i - 1].stop) < 0.002, "tones join");
   });
 }
 
-// The word pair on the screen: the German word on row 8 and the answer template on
-// row 13 (first letter, dots, last letter) tell which pair the program asks.
-async function askedPair() {
-  const [german, template] = await page.evaluate(() =>
-    [kavor.text(8).slice(1, 38).trim(), kavor.text(13).slice(1, 38).trim()]);
-  const pair = expected.pairs.find(([g, d]) =>
-    g === german && d.length === template.length &&
-    d[0].toUpperCase() === template[0] && d.at(-1).toUpperCase() === template.at(-1));
-  assert.ok(pair, `no pair for "${german}" with "${template}"`);
-  return pair;
-}
+const askedPair = () => browserPage.askedPair(page, expected.pairs);
 
 async function statistics() {
-  return page.evaluate(() => Object.fromEntries(
-    [["words", 8], ["right", 10], ["wrong", 11], ["percentage", 13]].map(
-      ([name, row]) => [name, kavor.text(row).slice(65, 68).trim()])));
+  return page.evaluate(() => Object.fromEntries([
+    ["words", 8], ["right", 10], ["wrong", 11], ["percentage", 13]
+  ].map(([name, row]) => [name, kavor.text(row).slice(65, 68).trim()])));
 }
 
 before(async () => {
   server = await serve();
   browser = await launch();
-  page = await browser.newPage({ viewport: { width: 1080, height: 700 } });
+  page = await browser.newPage({viewport: {width: 1080, height: 700}});
   page.on("pageerror", (error) => console.error("page error:", error.message));
   await page.addInitScript(instrumentAudio);
   await page.goto(server.url);
@@ -194,25 +179,26 @@ test("the title screen, cell by cell, and drawn in the text mode's colours", asy
     for (const hex in shares) shares[hex] /= data.length / 4;
     return shares;
   }, [row, column]);
-  assert.deepEqual(await colours(11, 20), { "#0000aa": 1 });  // a blank in the blue panel
-  assert.deepEqual(await colours(20, 40), { "#000000": 1 });
+  assert.deepEqual(await colours(11, 20), {"#0000aa": 1});  // a blank in the blue panel
+  assert.deepEqual(await colours(20, 40), {"#000000": 1});
   const shade = await colours(2, 1);  // the bands' dark shade: three quarters light red
-  assert.ok(Math.abs(shade["#ff5555"] - 0.75) < 0.08 && shade["#000000"] > 0.17,
-            JSON.stringify(shade));
+  assert.ok(
+      Math.abs(shade["#ff5555"] - 0.75) < 0.08 && shade["#000000"] > 0.17, JSON.stringify(shade));
   const letter = await colours(10, 39);  // the K of KAVOR: yellow strokes on blue
   assert.ok(letter["#0000aa"] > 0.5 && letter["#ffff55"] > 0.08, JSON.stringify(letter));
   await screenshot("title");
 
   // A narrower window: the whole screen again, smaller, in the same shape.
   const drawn = (await page.evaluate(() => kavor.stats())).cellsDrawn;
-  await page.setViewportSize({ width: 800, height: 800 });
+  await page.setViewportSize({width: 800, height: 800});
   await waitFor((n) => kavor.stats().cellsDrawn >= n + 2000, "the repaint", drawn);
   const narrow = await page.locator("#screen").boundingBox();
-  assert.ok(Math.abs(narrow.width - 800) < 1 && Math.abs(narrow.height - 800 * 400 / 720) < 1,
-            `${narrow.width}x${narrow.height}`);
+  assert.ok(
+      Math.abs(narrow.width - 800) < 1 && Math.abs(narrow.height - 800 * 400 / 720) < 1,
+      `${narrow.width}x${narrow.height}`);
   await assertScreen(expected.title, "title after a resize");
   const repainted = (await page.evaluate(() => kavor.stats())).cellsDrawn;
-  await page.setViewportSize({ width: 1080, height: 700 });
+  await page.setViewportSize({width: 1080, height: 700});
   await waitFor((n) => kavor.stats().cellsDrawn >= n + 2000, "the repaint", repainted);
 });
 
@@ -249,14 +235,22 @@ test("a refused key is heard as a 100 Hz square wave", async () => {
 test("keys the program uses are kept from the browser, its shortcuts are not", async () => {
   await page.evaluate(() => {
     window.__prevented = {};
-    window.addEventListener("keydown", (e) => { window.__prevented[e.key] = e.defaultPrevented; });
+    window.addEventListener("keydown", (e) => {
+      window.__prevented[e.key] = e.defaultPrevented;
+    });
   });
   for (const key of ["F1", "Backspace", "Tab", "ArrowDown", "Control+y", "F12", "Control+l"]) {
     await page.keyboard.press(key);
   }
   assert.deepEqual(await page.evaluate(() => window.__prevented), {
-    F1: true, Backspace: true, Tab: false, ArrowDown: true, y: true,
-    F12: false, l: false, Control: false,
+    F1: true,
+    Backspace: true,
+    Tab: false,
+    ArrowDown: true,
+    y: true,
+    F12: false,
+    l: false,
+    Control: false,
   });
   await showsText(9, "HOOFDMENU");
 });
@@ -298,9 +292,10 @@ test("a word answered right in small letters", async () => {
   await showsText(21, "GOED");
   assert.equal((await page.evaluate(() => kavor.cell(21, 40))).attr, BlackOnGrey);
   await waitFor(() => kavor.text(13).slice(60, 68).trim() !== "-", "the percentage");
-  assert.deepEqual(await statistics(), { words: "1", right: "1", wrong: "0", percentage: "100" });
-  assertTones((await tonesSince(count, 5, "the verdict's tones")).slice(0, 5),
-              [[500, 2], [800, 2], [500, 2], [800, 2], [500, 2]]);
+  assert.deepEqual(await statistics(), {words: "1", right: "1", wrong: "0", percentage: "100"});
+  assertTones(
+      (await tonesSince(count, 5, "the verdict's tones")).slice(0, 5),
+      [[500, 2], [800, 2], [500, 2], [800, 2], [500, 2]]);
 });
 
 test("a wrong word, then Esc in the field back to the menu", async () => {
@@ -312,7 +307,7 @@ test("a wrong word, then Esc in the field back to the menu", async () => {
   await page.keyboard.press("Enter");
   await showsText(21, "FOUT");
   await showsText(18, dutch.toUpperCase());
-  assert.deepEqual(await statistics(), { words: "2", right: "1", wrong: "1", percentage: "50" });
+  assert.deepEqual(await statistics(), {words: "2", right: "1", wrong: "1", percentage: "50"});
   assertTones(await tonesSince(count, 1, "the verdict's tone"), [[100, 10]]);
   const sound = await heard;
   assert.ok(sound.extremes > 0.75 && Math.abs(sound.frequency - 100) < 15, JSON.stringify(sound));
@@ -326,7 +321,7 @@ test("a wrong word, then Esc in the field back to the menu", async () => {
 test("after 9 the page says that KAVOR has ended and how to start again", async () => {
   await page.keyboard.press("9");
   await waitFor(() => kavor.ended(), "the end");
-  const rows = await page.evaluate(() => Array.from({ length: 25 }, (_, r) => kavor.text(r + 1)));
+  const rows = await page.evaluate(() => Array.from({length: 25}, (_, r) => kavor.text(r + 1)));
   assert.ok(rows[10].includes("KAVOR is afgesloten."), rows[10]);
   assert.ok(rows[12].includes("Druk op Enter om opnieuw te beginnen,"), rows[12]);
   assert.equal((await page.evaluate(() => kavor.cell(11, 30))).attr, YellowOnBlue);
@@ -335,6 +330,7 @@ test("after 9 the page says that KAVOR has ended and how to start again", async 
   await screenshot("ended");
 
   await page.keyboard.press("Enter");
-  await waitFor(() => window.kavor && kavor.text(10).includes("KAVOR") && !kavor.ended(),
-                "the title after a reload");
+  await waitFor(
+      () => window.kavor && kavor.text(10).includes("KAVOR") && !kavor.ended(),
+      "the title after a reload");
 });

@@ -1,6 +1,7 @@
-// Draws the web edition's icon from the program's own title screen: the title runs on the
-// virtual machine, and its picture is cut to a square around the name. Built with the web
-// edition and run under node at build time: kavor_site_icon <icon.svg>
+// Draws KAVOR's one icon from the program's own title screen: the title runs on the virtual
+// machine, and its picture is cut to a square around the name. Run at build time, also
+// under node in the web build: kavor_icon <icon.svg>. The install rules, the page's
+// favicon and the site's icon are this file.
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -45,7 +46,7 @@ std::string squareAroundName(std::string svg) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: kavor_site_icon <icon.svg>\n");
+    std::fprintf(stderr, "usage: kavor_icon <icon.svg>\n");
     return 2;
   }
   try {
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
     out << squareAroundName(console::renderSvg(*title));
     if (!out.flush()) throw std::runtime_error(std::string("cannot write ") + argv[1]);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "kavor_site_icon: %s\n", error.what());
+    std::fprintf(stderr, "kavor_icon: %s\n", error.what());
     return 1;
   }
   return 0;

@@ -1,0 +1,46 @@
+// The store of the virtual machine: texts in memory, a day that the test sets, and
+// failures that the test asks for (a full disk, a folder that cannot be written).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "console/storage.h"
+
+namespace console {
+
+class MemoryStorage : public Storage {
+ public:
+  explicit MemoryStorage(Day today = 20000) : today_(today) {}
+
+  std::optional<std::string> read(std::string_view name) override;
+  void replace(std::string_view name, std::string_view text) override;
+  void append(std::string_view name, std::string_view text) override;
+  void exclusive(const std::function<void()>& work) override;
+  Day today() override { return today_; }
+  std::string describe(std::string_view name) const override {
+    return "memory:" + std::string(name);
+  }
+
+  void setToday(Day day) { today_ = day; }
+  // From now on every replace() and append() throws StorageError(reason), leaving the
+  // texts as they are; an empty reason writes again.
+  void failWrites(std::string reason) { writeFailure_ = std::move(reason); }
+  // From now on read() throws StorageError(reason).
+  void failReads(std::string reason) { readFailure_ = std::move(reason); }
+  // The texts, for the test to look at or to damage.
+  std::map<std::string, std::string, std::less<>>& texts() { return texts_; }
+  int writes() const { return writes_; }
+
+ private:
+  void checkWrite() const;
+
+  Day today_;
+  std::map<std::string, std::string, std::less<>> texts_;
+  std::string writeFailure_, readFailure_;
+  int writes_ = 0;
+  bool inExclusive_ = false;
+};
+
+}  // namespace console

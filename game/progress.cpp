@@ -1,0 +1,377 @@
+#include "game/progress.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "console/cp437.h"
+#include "console/utf8.h"
+
+namespace game {
+namespace {
+
+std::size_t DirectionIndex(Direction direction) {
+  return direction == Direction::forward ? 0 : 1;
+}
+
+std::string_view DirectionName(Direction direction) {
+  return direction == Direction::forward ? "forward" : "reverse";
+}
+
+std::string_view JudgementName(Judgement judgement) {
+  switch (judgement) {
+    case Judgement::right:
+      return "right";
+    case Judgement::wrong:
+      return "wrong";
+    case Judgement::timeOut:
+      return "timeout";
+  }
+  return "";
+}
+
+// Dates of the proleptic Gregorian calendar (Howard Hinnant's algorithms).
+struct Civil {
+  int year, month, day;
+};
+
+Civil CivilOf(Day days) {
+  const int z = days + 719468;
+  const int era = (z >= 0 ? z : z - 146096) / 146097;
+  const int doe = z - era * 146097;
+  const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int mp = (5 * doy + 2) / 153;
+  const int d = doy - (153 * mp + 2) / 5 + 1;
+  const int m = mp < 10 ? mp + 3 : mp - 9;
+  return {yoe + era * 400 + (m <= 2 ? 1 : 0), m, d};
+}
+
+Day DayOf(const Civil& date) {
+  const int y = date.year - (date.month <= 2 ? 1 : 0);
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t tab = line.find('\t');
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+// The reading of one line; false when it is damaged.
+struct LineReader {
+  Progress& progress;
+  std::string error;
+
+  bool number(std::string_view text, int& value) {
+    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return status == std::errc() && end == text.data() + text.size() && value >= 0;
+  }
+  bool date(std::string_view text, Day& day) {
+    Civil civil{};
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
+        !number(text.substr(0, 4), civil.year) || !number(text.substr(5, 2), civil.month) ||
+        !number(text.substr(8, 2), civil.day) || civil.month < 1 || civil.month > 12 ||
+        civil.day < 1 || civil.day > 31) {
+      return false;
+    }
+    day = DayOf(civil);
+    return DateText(day) == text;
+  }
+  bool direction(std::string_view text, Direction& value) {
+    if (text == "forward") return value = Direction::forward, true;
+    if (text == "reverse") return value = Direction::reverse, true;
+    return false;
+  }
+  bool judgement(std::string_view text, Judgement& value) {
+    for (Judgement j : {Judgement::right, Judgement::wrong, Judgement::timeOut}) {
+      if (text == JudgementName(j)) return value = j, true;
+    }
+    return false;
+  }
+  bool side(std::string_view text, std::string& value) {
+    value.clear();
+    while (!text.empty()) {
+      const console::Utf8Character c = console::readUtf8(text);
+      if (c.kind != console::Utf8Character::complete) return false;
+      const auto byte = c.codePoint < 0x20 ? std::nullopt : console::byteOf(c.codePoint);
+      if (!byte) return false;
+      value += static_cast<char>(*byte);
+      text.remove_prefix(c.length);
+    }
+    return !value.empty();
+  }
+
+  bool read(std::string_view line) {
+    const std::vector<std::string_view> f = Fields(line);
+    if (f[0] == "pair" && f.size() == 9) {
+      Direction d{};
+      PairProgress pair;
+      WordPair texts;
+      if (!direction(f[1], d) || !number(f[2], pair.box) || pair.box < 1 || pair.box > Boxes ||
+          !number(f[3], pair.right) || !number(f[4], pair.wrong) || !number(f[5], pair.timeOuts) ||
+          !date(f[6], pair.lastAsked) || !side(f[7], texts.shown) || !side(f[8], texts.answer)) {
+        return false;
+      }
+      progress.pairs[DirectionIndex(d)][PairKey(texts)] = pair;
+      return true;
+    }
+    if (f[0] == "game" && f.size() == 8) {
+      GameRecord game;
+      if (!number(f[1], game.number) || !date(f[2], game.date) ||
+          !direction(f[3], game.direction) || !number(f[4], game.words) ||
+          !number(f[5], game.right) || !number(f[6], game.wrong) || f[7].empty() ||
+          game.right + game.wrong != game.words) {
+        return false;
+      }
+      game.list = f[7];
+      return progress.games.emplace(game.number, game).second;
+    }
+    if (f[0] == "start" && f.size() == 5) {
+      GameRecord game;
+      if (!number(f[1], game.number) || !date(f[2], game.date) ||
+          !direction(f[3], game.direction) || f[4].empty()) {
+        return false;
+      }
+      game.list = f[4];
+      progress.compactable = true;
+      return progress.games.emplace(game.number, game).second;
+    }
+    if (f[0] == "answer" && f.size() == 6) {
+      int game = 0;
+      Day day = 0;
+      Judgement j{};
+      WordPair texts;
+      if (!number(f[1], game) || !progress.games.contains(game) || !date(f[2], day) ||
+          !judgement(f[3], j) || !side(f[4], texts.shown) || !side(f[5], texts.answer)) {
+        return false;
+      }
+      progress.compactable = true;
+      progress.record(game, day, j, texts);
+      return true;
+    }
+    return false;
+  }
+};
+
+std::string Utf8(std::string_view cp437) {
+  std::string text;
+  for (char c : cp437) text += console::glyphOf(static_cast<std::uint8_t>(c));
+  return text;
+}
+
+}  // namespace
+
+std::string PairKey(const WordPair& pair) {
+  std::string key;
+  key.reserve(pair.shown.size() + pair.answer.size() + 1);
+  key += pair.shown;
+  key += '\t';
+  key += pair.answer;
+  return key;
+}
+
+bool IsDue(const PairProgress& pair, Day today) {
+  return today - pair.lastAsked >= BoxDays[static_cast<std::size_t>(pair.box)];
+}
+
+const PairProgress* Progress::find(Direction direction, const WordPair& pair) const {
+  const auto& byKey = pairs[DirectionIndex(direction)];
+  const auto found = byKey.find(PairKey(pair));
+  return found == byKey.end() ? nullptr : &found->second;
+}
+
+void Progress::record(int game, Day day, Judgement judgement, const WordPair& pair) {
+  GameRecord& record = games.at(game);
+  ++record.words;
+  auto& byKey = pairs[DirectionIndex(record.direction)];
+  const std::string key = PairKey(pair);
+  auto found = byKey.find(key);
+  const bool isNew = found == byKey.end();
+  if (isNew) found = byKey.emplace(key, PairProgress{}).first;
+  PairProgress& p = found->second;
+  if (judgement == Judgement::right) {
+    ++record.right;
+    ++p.right;
+    if (isNew || IsDue(p, day)) p.box = isNew ? 2 : std::min(p.box + 1, Boxes);
+  } else {
+    ++record.wrong;
+    ++(judgement == Judgement::wrong ? p.wrong : p.timeOuts);
+    p.box = 1;
+  }
+  p.lastAsked = day;
+}
+
+std::string DateText(Day day) {
+  const Civil c = CivilOf(day);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", c.year, c.month, c.day);
+  return text;
+}
+
+ProgressReading ReadProgress(std::string_view text) {
+  ProgressReading reading;
+  Progress progress;
+  LineReader reader{progress, {}};
+  int lineNumber = 0;
+  while (!text.empty()) {
+    ++lineNumber;
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+      // Cut off by a power cut: the answer in flight, never written.
+      progress.compactable = true;
+      break;
+    }
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    if (lineNumber == 1) {
+      if (line == ProgressVersionLine) continue;
+      reading.otherVersion = line.starts_with("KAVOR progress ");
+      reading.error = reading.otherVersion ? "line 1: a version this KAVOR does not know"
+                                           : "line 1: not KAVOR's progress";
+      return reading;
+    }
+    if (line.empty() || line.starts_with('#')) continue;
+    if (!reader.read(line)) {
+      reading.error = "line " + std::to_string(lineNumber) + ": damaged";
+      return reading;
+    }
+  }
+  if (lineNumber == 0 || (lineNumber == 1 && progress.compactable)) {
+    reading.error = "line 1: not KAVOR's progress";
+    return reading;
+  }
+  reading.progress = std::move(progress);
+  return reading;
+}
+
+std::string WriteProgress(const Progress& progress) {
+  std::string text(ProgressVersionLine);
+  text +=
+      "\n# What kavor --learn keeps; see kavor(6). One record a line, its fields separated by "
+      "tabs:\n"
+      "# pair DIRECTION BOX RIGHT WRONG TIMEOUTS LAST-ASKED SHOWN ANSWER\n"
+      "# game NUMBER DATE DIRECTION WORDS RIGHT WRONG LIST\n"
+      "# start NUMBER DATE DIRECTION LIST, then answer NUMBER DATE right|wrong|timeout SHOWN "
+      "ANSWER\n";
+  for (Direction direction : {Direction::forward, Direction::reverse}) {
+    const auto& byKey = progress.pairs[DirectionIndex(direction)];
+    std::vector<const std::pair<const std::string, PairProgress>*> sorted;
+    sorted.reserve(byKey.size());
+    for (const auto& entry : byKey) sorted.push_back(&entry);
+    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+    for (const auto* entry : sorted) {
+      const PairProgress& p = entry->second;
+      const std::size_t tab = entry->first.find('\t');
+      text += "pair\t";
+      text += DirectionName(direction);
+      text += '\t' + std::to_string(p.box) + '\t' + std::to_string(p.right) + '\t' +
+              std::to_string(p.wrong) + '\t' + std::to_string(p.timeOuts) + '\t' +
+              DateText(p.lastAsked) + '\t';
+      text += Utf8(std::string_view(entry->first).substr(0, tab));
+      text += '\t';
+      text += Utf8(std::string_view(entry->first).substr(tab + 1));
+      text += '\n';
+    }
+  }
+  for (const auto& [number, game] : progress.games) {
+    if (game.words == 0) continue;
+    text += "game\t" + std::to_string(number) + '\t' + DateText(game.date) + '\t';
+    text += DirectionName(game.direction);
+    text += '\t' + std::to_string(game.words) + '\t' + std::to_string(game.right) + '\t' +
+            std::to_string(game.wrong) + '\t' + game.list + '\n';
+  }
+  return text;
+}
+
+std::string GameStartLine(const GameRecord& game) {
+  std::string line = "start\t" + std::to_string(game.number) + '\t' + DateText(game.date) + '\t';
+  line += DirectionName(game.direction);
+  return line + '\t' + game.list + '\n';
+}
+
+std::string AnswerLine(int game, Day day, Judgement judgement, const WordPair& pair) {
+  std::string line = "answer\t" + std::to_string(game) + '\t' + DateText(day) + '\t';
+  line += JudgementName(judgement);
+  return line + '\t' + Utf8(pair.shown) + '\t' + Utf8(pair.answer) + '\n';
+}
+
+std::vector<std::size_t> ChooseWords(const std::vector<const PairProgress*>& progress, Day today,
+                                     int count, const std::function<double()>& random) {
+  const std::size_t n = progress.size();
+  std::vector<std::size_t> result;
+  if (n == 0 || count <= 0) return result;
+  auto shuffle = [&](std::vector<std::size_t>& items) {
+    for (std::size_t i = items.size(); i > 1; --i) {
+      const auto j = static_cast<std::size_t>(random() * static_cast<double>(i));
+      std::swap(items[i - 1], items[std::min(j, i - 1)]);
+    }
+  };
+  std::vector<std::size_t> missed, fresh, due, later;
+  for (std::size_t i = 0; i < n; ++i) {
+    const PairProgress* p = progress[i];
+    if (!p) {
+      fresh.push_back(i);
+    } else if (IsDue(*p, today)) {
+      (p->box == 1 ? missed : due).push_back(i);
+    } else {
+      later.push_back(i);
+    }
+  }
+  for (auto* group : {&missed, &fresh, &due, &later}) shuffle(*group);
+  // Among equals the shuffled order stands. The latest misses first.
+  std::stable_sort(missed.begin(), missed.end(), [&](std::size_t a, std::size_t b) {
+    return progress[a]->lastAsked > progress[b]->lastAsked;
+  });
+  std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
+    if (progress[a]->box != progress[b]->box) return progress[a]->box < progress[b]->box;
+    return progress[a]->lastAsked < progress[b]->lastAsked;
+  });
+  auto dueDay = [&](std::size_t i) {
+    return progress[i]->lastAsked + BoxDays[static_cast<std::size_t>(progress[i]->box)];
+  };
+  std::stable_sort(later.begin(), later.end(),
+                   [&](std::size_t a, std::size_t b) { return dueDay(a) < dueDay(b); });
+
+  const auto wanted = static_cast<std::size_t>(count);
+  const std::size_t newShare = std::min(fresh.size(), wanted / 5);
+  const std::size_t missedFirst = std::min(missed.size(), wanted - newShare);
+  std::vector<std::size_t> order;
+  order.reserve(n);
+  auto take = [&](const std::vector<std::size_t>& group, std::size_t from, std::size_t to) {
+    order.insert(order.end(), group.begin() + static_cast<long>(from),
+                 group.begin() + static_cast<long>(to));
+  };
+  take(missed, 0, missedFirst);
+  take(fresh, 0, newShare);
+  take(missed, missedFirst, missed.size());
+  take(due, 0, due.size());
+  take(fresh, newShare, fresh.size());
+  take(later, 0, later.size());
+
+  std::vector<std::size_t> round(order.begin(),
+                                 order.begin() + static_cast<long>(std::min(n, wanted)));
+  shuffle(round);
+  result = round;
+  // A list shorter than a game: round after round of the same pairs, never one twice in a
+  // row where the list has two or more.
+  while (result.size() < wanted) {
+    shuffle(round);
+    if (round.size() > 1 && round.front() == result.back()) std::swap(round.front(), round.back());
+    for (std::size_t i : round) {
+      if (result.size() == wanted) break;
+      result.push_back(i);
+    }
+  }
+  return result;
+}
+
+}  // namespace game

@@ -1,0 +1,131 @@
+#include "game/progress_store.h"
+
+#include "console/console.h"
+#include "game/game.h"
+
+namespace game {
+
+ProgressStore::ProgressStore(console::Storage& storage) : storage_(storage) {
+  underLock([this] { reload(true); });
+}
+
+void ProgressStore::writeFailed(const std::string& reason) {
+  if (!writable_) return;
+  writable_ = false;
+  messages_.push_back("the progress of this run was not kept: " + reason);
+}
+
+void ProgressStore::reload(bool compact) {
+  const std::string where = storage_.describe(Name);
+  std::optional<std::string> text;
+  try {
+    text = storage_.read(Name);
+  } catch (const console::StorageError& error) {
+    writeFailed(error.what());
+    return;
+  }
+  if (!text) {
+    progress_ = Progress{};
+    return;
+  }
+  ProgressReading reading = ReadProgress(*text);
+  if (reading.progress) {
+    progress_ = std::move(*reading.progress);
+    if (compact && progress_.compactable && writable_) {
+      storage_.replace(Name, WriteProgress(progress_));
+      progress_.compactable = false;
+    }
+    return;
+  }
+  if (reading.otherVersion) {
+    writeFailed(where + " was written by a newer KAVOR and is left as it is");
+    return;
+  }
+  if (!writable_) {
+    if (!damageTold_) messages_.push_back(where + " is damaged (" + reading.error + ")");
+    damageTold_ = true;
+    return;
+  }
+  // Kept beside under a name of its own, and only then begun anew.
+  const std::string date = DateText(storage_.today());
+  std::string aside = std::string(Name) + ".damaged-" + date;
+  for (int n = 2; storage_.read(aside); ++n) {
+    aside = std::string(Name) + ".damaged-" + date + "-" + std::to_string(n);
+  }
+  storage_.replace(aside, *text);
+  progress_ = Progress{};
+  storage_.replace(Name, WriteProgress(progress_));
+  messages_.push_back(where + " was damaged (" + reading.error + "); it is kept as " +
+                      storage_.describe(aside) + " and a new one was begun");
+  damageTold_ = true;
+}
+
+void ProgressStore::underLock(const std::function<void()>& work) {
+  try {
+    if (writable_) {
+      storage_.exclusive(work);
+      return;
+    }
+  } catch (const console::StorageError& error) {
+    writeFailed(error.what());
+  }
+  // Without the lock nothing is written: what there is, read as it stands.
+  try {
+    work();
+  } catch (const console::StorageError& error) {
+    writeFailed(error.what());
+  }
+}
+
+int ProgressStore::startGame(Direction direction, const std::string& list) {
+  GameRecord game;
+  game.date = storage_.today();
+  game.direction = direction;
+  game.list = list;
+  underLock([&] {
+    reload(false);
+    game.number = progress_.games.empty() ? 1 : progress_.games.rbegin()->first + 1;
+    if (!writable_) return;
+    const bool fresh = !storage_.read(Name);
+    const std::string line = GameStartLine(game);
+    if (fresh) {
+      storage_.replace(Name, WriteProgress(Progress{}) + line);
+    } else {
+      storage_.append(Name, line);
+    }
+  });
+  progress_.games[game.number] = game;
+  return game.number;
+}
+
+void ProgressStore::record(int game, Judgement judgement, const WordPair& pair) {
+  const console::Day day = storage_.today();
+  progress_.record(game, day, judgement, pair);
+  if (!writable_) return;
+  try {
+    storage_.exclusive([&] { storage_.append(Name, AnswerLine(game, day, judgement, pair)); });
+  } catch (const console::StorageError& error) {
+    writeFailed(error.what());
+  }
+}
+
+void LearningChooser::startGame(const GameWords& words) {
+  words_ = &words;
+  game_ = store_.startGame(direction_, list_);
+  std::vector<const PairProgress*> records;
+  records.reserve(words.pairs.size());
+  for (const WordPair& pair : words.pairs)
+    records.push_back(store_.progress().find(direction_, pair));
+  plan_ = ChooseWords(records, store_.today(), WordsPerGame, [] { return console::random(); });
+  next_ = 0;
+}
+
+std::size_t LearningChooser::nextWord() {
+  return plan_[next_++ % plan_.size()];
+}
+
+void LearningChooser::judged(std::size_t pair, Judgement judgement) {
+  store_.record(game_, judgement, words_->pairs[pair]);
+}
+
+}  // namespace game

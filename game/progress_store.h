@@ -1,0 +1,77 @@
+// The progress of --learn, kept in the store as the text "progress": the compacted
+// records, then a journal of the games begun and the answers judged since, one line each.
+// Every line is appended under the store's lock as soon as it is known, so a kill loses
+// at most the word in flight and two programs at once lose nothing of each other's; the
+// next start folds the journal into the records again (compacting: replace, atomically).
+//
+// Nothing here ever stops a game. A progress that cannot be read or understood is never
+// overwritten: a damaged one is kept beside as "progress.damaged-DATE" and a new one
+// begun; one that cannot be read, or one of a newer version, is left alone and this run
+// keeps nothing. A store that cannot be written keeps nothing more of the run. Either way
+// messages() says so, for the learner to read once the screen is given back.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/storage.h"
+#include "game/progress.h"
+#include "game/word_chooser.h"
+
+namespace game {
+
+class ProgressStore {
+ public:
+  static constexpr std::string_view Name = "progress";
+
+  explicit ProgressStore(console::Storage& storage);
+
+  // The progress as last read, with this run's answers.
+  const Progress& progress() const { return progress_; }
+  console::Day today() { return storage_.today(); }
+  // Reads the progress again (another program may have added to it) and begins a game in
+  // it; gives the game's number.
+  int startGame(Direction direction, const std::string& list);
+  void record(int game, Judgement judgement, const WordPair& pair);
+
+  // Lines for standard error, empty when all went well.
+  const std::vector<std::string>& messages() const { return messages_; }
+
+ private:
+  // Reads the progress; sets a damaged one aside; with `compact`, folds the journal in.
+  void reload(bool compact);
+  // Runs `work` under the store's lock; where the lock cannot be had, or nothing may be
+  // written, without it.
+  void underLock(const std::function<void()>& work);
+  void writeFailed(const std::string& reason);
+
+  console::Storage& storage_;
+  Progress progress_;
+  bool writable_ = true;
+  bool damageTold_ = false;
+  std::vector<std::string> messages_;
+};
+
+// The chooser of --learn: the words of each game from ChooseWords, on the progress as it
+// stands when the game begins, and every judged answer kept at once.
+class LearningChooser : public WordChooser {
+ public:
+  LearningChooser(ProgressStore& store, Direction direction, std::string list)
+      : store_(store), direction_(direction), list_(std::move(list)) {}
+
+  void startGame(const GameWords& words) override;
+  std::size_t nextWord() override;
+  void judged(std::size_t pair, Judgement judgement) override;
+
+ private:
+  ProgressStore& store_;
+  Direction direction_;
+  std::string list_;
+  const GameWords* words_ = nullptr;
+  int game_ = 0;
+  std::vector<std::size_t> plan_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace game

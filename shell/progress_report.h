@@ -1,0 +1,18 @@
+// What --stats prints: the games, a chart of the last ones, the pairs missed most, and
+// how many pairs stand in each box of the schedule. In Dutch, like the screens.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/progress.h"
+
+namespace shell {
+
+// A pure function. The games are those of `list` in `direction`; the pairs those of
+// `pairs`. With `utf8` the chart is drawn in block characters, else in "#".
+std::string ProgressReport(const game::Progress& progress,
+                           const std::vector<vocabulary::WordPair>& pairs,
+                           vocabulary::Direction direction, const std::string& list, bool utf8);
+
+}  // namespace shell

@@ -1,0 +1,216 @@
+#include "terminal/file_storage.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace console {
+namespace {
+
+[[noreturn]] void Fail(const std::string& what, int error) {
+  throw StorageError(what + ": " + std::strerror(error));
+}
+
+// Closes on every path out, so that no error leaks a descriptor.
+struct Descriptor {
+  int fd;
+  explicit Descriptor(int fd) : fd(fd) {}
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  // A close that fails may have lost written data (NFS), so it counts as a failure.
+  int release() {
+    const int result = ::close(fd);
+    fd = -1;
+    return result;
+  }
+};
+
+void WriteAll(int fd, std::string_view text, const std::string& what) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      Fail(what, errno);
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.fd < 0) Fail("cannot open " + folder.string(), errno);
+  if (::fsync(dir.fd) != 0) Fail("cannot write " + folder.string(), errno);
+}
+
+std::string ReadAll(int fd, const std::string& what, std::size_t limit) {
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      Fail("cannot read " + what, errno);
+    }
+    if (got == 0) return text;
+    text.append(buffer, static_cast<std::size_t>(got));
+    if (text.size() > limit) {
+      throw StorageError(what + " is larger than " + std::to_string(limit / (1024 * 1024)) +
+                         " MiB");
+    }
+  }
+}
+
+}  // namespace
+
+std::filesystem::path FileStorage::DefaultFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/') return std::filesystem::path(state) / "kavor";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::filesystem::path(home) / ".local/state/kavor";
+  throw StorageError("no folder for the progress: neither XDG_STATE_HOME nor HOME is set");
+}
+
+FileStorage FileStorage::Unavailable(std::string why) {
+  FileStorage storage{std::filesystem::path()};
+  storage.unavailable_ = std::move(why);
+  return storage;
+}
+
+void FileStorage::checkAvailable() const {
+  if (!unavailable_.empty()) throw StorageError(unavailable_);
+}
+
+void FileStorage::makeFolder() {
+  checkAvailable();
+  // Each missing folder on the way, as private as the last one: XDG's rule for its homes.
+  std::filesystem::path made;
+  for (const auto& part : folder_) {
+    made /= part;
+    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+      Fail("cannot make the folder " + made.string(), errno);
+    }
+  }
+}
+
+std::optional<std::string> FileStorage::read(std::string_view name) {
+  checkAvailable();
+  const std::filesystem::path file = path(name);
+  Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    Fail("cannot read " + file.string(), errno);
+  }
+  return ReadAll(in.fd, file.string(), static_cast<std::size_t>(-1));
+}
+
+void FileStorage::replace(std::string_view name, std::string_view text) {
+  makeFolder();
+  const std::filesystem::path file = path(name);
+  // The process's own new file: one left by a process of the same id that died is stale.
+  const std::filesystem::path fresh =
+      path(std::string(name) + ".new-" + std::to_string(::getpid()));
+  const std::string what = "cannot write " + file.string();
+  int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == EEXIST) {
+    ::unlink(fresh.c_str());
+    fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  }
+  if (fd < 0) Fail(what, errno);
+  Descriptor out(fd);
+  try {
+    WriteAll(out.fd, text, what);
+    if (::fsync(out.fd) != 0) Fail(what, errno);
+    if (out.release() != 0) Fail(what, errno);
+    if (::rename(fresh.c_str(), file.c_str()) != 0) Fail(what, errno);
+  } catch (...) {
+    ::unlink(fresh.c_str());
+    throw;
+  }
+  SyncFolder(folder_);
+}
+
+void FileStorage::append(std::string_view name, std::string_view text) {
+  makeFolder();
+  const std::filesystem::path file = path(name);
+  const std::string what = "cannot write " + file.string();
+  bool created = false;
+  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    created = true;
+  }
+  if (fd < 0) Fail(what, errno);
+  Descriptor out(fd);
+  // One write, so that a kill never leaves half of it.
+  const ssize_t written = ::write(out.fd, text.data(), text.size());
+  if (written < 0) Fail(what, errno);
+  if (static_cast<std::size_t>(written) != text.size()) {
+    // A short write is a full disk: take the part back, so no unfinished line stays.
+    struct stat status {};
+    if (::fstat(out.fd, &status) == 0) {
+      (void)::ftruncate(out.fd, status.st_size - written);
+    }
+    Fail(what, ENOSPC);
+  }
+  if (::fsync(out.fd) != 0) Fail(what, errno);
+  if (out.release() != 0) Fail(what, errno);
+  if (created) SyncFolder(folder_);
+}
+
+void FileStorage::exclusive(const std::function<void()>& work) {
+  makeFolder();
+  const std::filesystem::path file = path("lock");
+  // Read-only, so that a folder that cannot be written can still be read under the lock.
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  Descriptor lock(fd);
+  if (lock.fd < 0) Fail("cannot lock " + file.string(), errno);
+  while (::flock(lock.fd, LOCK_EX) != 0) {
+    if (errno != EINTR) Fail("cannot lock " + file.string(), errno);
+  }
+  work();  // closing the descriptor lets go of the lock
+}
+
+Day FileStorage::today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  // Days from the civil date (Howard Hinnant's algorithm), so the calendar is the
+  // learner's local one and not UTC's.
+  const int y = local.tm_year + 1900 - (local.tm_mon < 2 ? 1 : 0);
+  const int m = local.tm_mon + 1;
+  const int d = local.tm_mday;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+std::string FileStorage::describe(std::string_view name) const {
+  return path(name).string();
+}
+
+std::string ReadTextFile(const std::filesystem::path& file, std::size_t limit) {
+  Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.fd < 0) Fail("cannot read " + file.string(), errno);
+  struct stat status {};
+  if (::fstat(in.fd, &status) != 0) Fail("cannot read " + file.string(), errno);
+  if (S_ISDIR(status.st_mode)) throw StorageError(file.string() + " is a folder, not a file");
+  if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) > limit) {
+    throw StorageError(file.string() + " is larger than " + std::to_string(limit / (1024 * 1024)) +
+                       " MiB");
+  }
+  return ReadAll(in.fd, file.string(), limit);
+}
+
+}  // namespace console

@@ -1,0 +1,187 @@
+// A phone's soft keyboard never hides what the learner needs: whether the browser shrinks
+// the page for it or lays it over the page (the visual viewport shrinks alone), the
+// answer field, the countdown and the keys the keyboard lacks stay in sight, at a size
+// that can be read, and the whole screen comes back when the keyboard goes down.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import {after, before, test} from "node:test";
+
+import {fieldWaiting, launch, root, serve, showsText, waitFor} from "./browser.mjs";
+
+const artifacts = path.join(root, "build-web/test-artifacts");
+let server, browser;
+
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.server.close();
+});
+
+// Lets a test lay a keyboard over the page: the visual viewport's height, as the browser
+// reports it while the layout viewport keeps its size.
+function overlayable() {
+  const height = Object.getOwnPropertyDescriptor(VisualViewport.prototype, "height");
+  Object.defineProperty(VisualViewport.prototype, "height", {
+    get() {
+      return window.__keyboard ? window.innerHeight - window.__keyboard : height.get.call(this);
+    },
+  });
+  window.__overlay = (keyboard) => {
+    window.__keyboard = keyboard;
+    window.visualViewport.dispatchEvent(new Event("resize"));
+  };
+}
+
+// A phone at the game's answer field, the text field focused by a tap.
+async function phoneInGame(width, height) {
+  const context = await browser.newContext(
+      {viewport: {width, height}, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+  const page = await context.newPage();
+  await page.addInitScript(overlayable);
+  await page.goto(server.url);
+  await showsText(page, 10, "KAVOR");
+  const box = await page.locator("#screen").boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  await page.getByRole("button", {name: "Enter", exact: true}).tap();
+  await showsText(page, 9, "HOOFDMENU");
+  await page.getByRole("button", {name: "1", exact: true}).tap();
+  await fieldWaiting(page);
+  return {context, page};
+}
+
+// Where things are, in CSS px of the layout viewport: the visible part, the answer field
+// (row 13, its grey cells), the time box's figures (row 18, columns 66-68), a cell, the
+// rows the screen shows and the key row's Esc.
+async function geometry(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById("screen").getBoundingClientRect();
+    const ratio = document.getElementById("screen").width / canvas.width;
+    const place = (row, first, last) => {
+      const a = kavor.cellBox(row, first), b = kavor.cellBox(row, last);
+      return {
+        top: canvas.top + a.y / ratio,
+        bottom: canvas.top + (a.y + a.height) / ratio,
+        left: canvas.left + a.x / ratio,
+        right: canvas.left + (b.x + b.width) / ratio,
+      };
+    };
+    let first = 0, last = 0;
+    for (let c = 2; c <= 38; c++) {
+      if ((kavor.cell(13, c).attr >> 4) === 7) last = c, first ||= c;
+    }
+    const frame = document.getElementById("frame").getBoundingClientRect();
+    const clip = getComputedStyle(document.getElementById("frame")).clipPath;
+    const inset = clip === "none" ? [0, 0, 0, 0] : clip.match(/[\d.]+/g).map(Number);
+    const esc = document.querySelector("button[data-key=Escape]").getBoundingClientRect();
+    const view = window.visualViewport;
+    return {
+      visible: {top: view.offsetTop, bottom: view.offsetTop + view.height, right: view.width},
+      field: place(13, first, last),
+      time: place(18, 66, 68),
+      cell: {width: kavor.cellBox(1, 1).width / ratio, height: kavor.cellBox(1, 1).height / ratio},
+      shown: {top: frame.top + inset[0], bottom: frame.bottom - (inset[2] ?? inset[0])},
+      esc: {top: esc.top, bottom: esc.bottom, right: esc.right, height: esc.height},
+    };
+  });
+}
+
+function assertInSight(g, what) {
+  for (const name of ["field", "time"]) {
+    const box = g[name];
+    assert.ok(
+        box.top >= g.visible.top - 0.5 && box.bottom <= g.visible.bottom + 0.5,
+        `${what}: the ${name} at ${box.top}-${box.bottom}, visible ${JSON.stringify(g.visible)}`);
+    assert.ok(
+        box.top >= g.shown.top - 0.5 && box.bottom <= g.shown.bottom + 0.5,
+        `${what}: the ${name} cut away (${JSON.stringify(g.shown)})`);
+  }
+  assert.ok(
+      g.esc.height >= 44 && g.esc.top >= g.visible.top - 0.5 &&
+          g.esc.bottom <= g.visible.bottom + 0.5 && g.esc.right <= g.visible.right + 0.5,
+      `${what}: Esc at ${JSON.stringify(g.esc)}`);
+}
+
+async function screenshot(page, name) {
+  fs.mkdirSync(artifacts, {recursive: true});
+  await page.screenshot({path: path.join(artifacts, name + ".png")});
+}
+
+// Until the page has laid itself out for the visible part of `height` CSS px.
+const settled = (page, height) => waitFor(
+    page,
+    (h) => Math.abs(window.visualViewport.height - h) < 1 &&
+        document.getElementById("touch").getBoundingClientRect().bottom <=
+            window.visualViewport.offsetTop + h + 0.5,
+    `the layout for ${height} px`, height);
+
+for (const [width, height, keyboard, side] of [[844, 390, 195, true], [390, 844, 300, false]]) {
+  const way = side ? "sideways" : "upright";
+  test(
+      `held ${way}, a soft keyboard that shrinks the page hides nothing that is needed`,
+      async () => {
+        const {context, page} = await phoneInGame(width, height);
+        const whole = await geometry(page);
+        await page.setViewportSize({width, height: height - keyboard});
+        await settled(page, height - keyboard);
+        const g = await geometry(page);
+        await screenshot(page, `keyboard-shrunk-${way}`);
+        assertInSight(g, `shrunk ${way}`);
+        if (side) {
+          assert.ok(g.cell.width >= 6 && g.cell.height >= 11, JSON.stringify(g.cell));
+        } else {
+          assert.ok(
+              g.cell.width >= whole.cell.width - 0.01 && g.cell.height >= whole.cell.height - 0.01,
+              `${JSON.stringify(g.cell)} against ${JSON.stringify(whole.cell)}`);
+        }
+        // The keyboard goes down: all 25 rows again.
+        await page.setViewportSize({width, height});
+        await settled(page, height);
+        const back = await geometry(page);
+        assert.equal(
+            await page.evaluate(() => getComputedStyle(document.getElementById("frame")).clipPath),
+            "none");
+        assert.deepEqual(back.cell, whole.cell);
+        await context.close();
+      });
+
+  test(`held ${way}, a soft keyboard laid over the page hides nothing that is needed`, async () => {
+    const {context, page} = await phoneInGame(width, height);
+    await page.evaluate((k) => window.__overlay(k), keyboard);
+    await settled(page, height - keyboard);
+    const g = await geometry(page);
+    await screenshot(page, `keyboard-over-${way}`);
+    assertInSight(g, `overlaid ${way}`);
+    if (side) assert.ok(g.cell.width >= 6 && g.cell.height >= 11, JSON.stringify(g.cell));
+    // Typing goes on as before.
+    await page.keyboard.type("q");
+    await waitFor(page, () => kavor.keys().at(-1).key === "q", "the letter");
+    await page.evaluate(() => window.__overlay(0));
+    await settled(page, height);
+    assert.equal(
+        await page.evaluate(() => getComputedStyle(document.getElementById("frame")).clipPath),
+        "none");
+    await context.close();
+  });
+}
+
+test(
+    "held sideways without a keyboard, the key row stands beside a screen that fills the height",
+    async () => {
+      const {context, page} = await phoneInGame(844, 390);
+      await page.evaluate(() => document.activeElement.blur());
+      await waitFor(
+          page, () => document.getElementById("touch").classList.contains("beside"),
+          "the key row beside the screen");
+      const screen = await page.locator("#screen").boundingBox();
+      const keys = await page.locator("#touch").boundingBox();
+      // Under the screen, two rows of keys would leave it some 600 px wide.
+      assert.ok(screen.width >= 660, `${screen.width}x${screen.height}`);
+      assert.ok(screen.x + screen.width <= keys.x + 0.5, "the screen and the keys overlap");
+      await screenshot(page, "sideways");
+      await context.close();
+    });

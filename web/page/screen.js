@@ -1,0 +1,315 @@
+// The program's 80x25 screen on a canvas: the cells as the program last presented them,
+// drawn in the text mode's look, with its cursor, its blinking and the visible bell.
+const Rows = 25, Columns = 80;
+
+// `room()` gives the CSS pixels the screen may take, from the page's layout; `bell` is the
+// visible bell, whose flashes the hooks count.
+function createScreen({frame, canvas, cursorBar, room, bell}) {
+  const context = canvas.getContext("2d", {alpha: false});
+  // The model: character and attribute of every cell, as the program presented them.
+  const cells = new Uint8Array(Rows * Columns * 2);
+  let look = null;      // cell size, font, palette, glyphs and shapes, from the program
+  let glyphs = [];      // the text of every code-page byte
+  let painted = false;  // the canvas holds the model
+  let xEdges = [], yEdges = [];
+  let scale = 1;  // device pixels per pixel of the 720x400 screen, vertically
+  let cursor = {row: 1, column: 1, visible: false};
+  let blinkOff = false, blinkTimer = null, cursorTimer = null;
+  let squeezes = new Map(), patterns = new Map();
+  const stats = {presents: 0, cellsDrawn: 0, firstFrameAt: null};
+
+  function start(description) {
+    look = description;
+    glyphs = look.glyphs.map((codePoint) => String.fromCodePoint(codePoint));
+    look.shapes =
+        Object.fromEntries(Object.entries(look.shapes).map(([ch, rects]) => [Number(ch), rects]));
+    look.shades =
+        Object.fromEntries(Object.entries(look.shades).map(([ch, runs]) => [Number(ch), runs]));
+    fit();
+  }
+
+  // The canvas is sized and placed in whole device pixels and its backing store matches
+  // them one to one: the browser then copies it to the screen as it is, and a line one
+  // pixel wide stays one pixel wide. Where a few pixels less make a length whole in CSS
+  // pixels too, it is taken, so that a browser rounding in either unit lands on the same
+  // pixels. A window moved to a screen of another pixel ratio fits it anew.
+  //
+  // Where the room is short (a soft keyboard up), `room().rows` may name the rows to show:
+  // the screen is scaled so that those fill the room, and the rest are cut away.
+  let ratioQuery = null;
+  function fit() {
+    if (!look) return;
+    const width = Columns * look.cellWidth, height = Rows * look.cellHeight;
+    const ratio = window.devicePixelRatio || 1;
+    const whole = (limit) => {
+      for (let n = limit; n >= 0 && n > limit - 12; n--) {
+        if (Math.abs(n / ratio - Math.round(n / ratio)) < 1e-6) return n;
+      }
+      return limit;
+    };
+    const space = room();
+    const [first, last] = space.rows ?? [1, Rows];
+    const shown = last - first + 1;
+    const roomWidth = Math.floor(space.width * ratio);
+    const shownHeight = Math.max(shown, Math.floor(space.height * ratio));
+    const roomHeight = Math.floor(shownHeight * Rows / shown);
+    const fullWidth = Math.min(roomWidth, Math.floor(roomHeight * width / height));
+    const deviceWidth = Math.max(Columns, whole(fullWidth));
+    const deviceHeight =
+        Math.max(Rows, whole(Math.min(roomHeight, Math.round(deviceWidth * height / width))));
+    const left = whole(Math.max(0, Math.floor((roomWidth - deviceWidth) / 2))) / ratio;
+    const cutHeight = Math.round(deviceHeight * shown / Rows);
+    const top = whole(Math.max(0, Math.floor((shownHeight - cutHeight) / 2))) / ratio;
+    canvas.style.width = deviceWidth / ratio + "px";
+    canvas.style.height = deviceHeight / ratio + "px";
+    sizeBackingStore(deviceWidth, deviceHeight);
+    const above = yEdges[first - 1] / ratio, below = (canvas.height - yEdges[last]) / ratio;
+    frame.style.left = space.left + left + "px";
+    frame.style.top = space.top + top - above + "px";
+    frame.style.clipPath = shown < Rows ? `inset(${above}px 0 ${below}px 0)` : "";
+    if (ratioQuery) ratioQuery.removeEventListener("change", fit);
+    ratioQuery = matchMedia(`(resolution: ${ratio}dppx)`);
+    ratioQuery.addEventListener("change", fit);
+  }
+
+  function sizeBackingStore(deviceWidth, deviceHeight) {
+    if (canvas.width === deviceWidth && canvas.height === deviceHeight && xEdges.length) return;
+    canvas.width = deviceWidth;
+    canvas.height = deviceHeight;
+    xEdges = Array.from({length: Columns + 1}, (_, c) => Math.round(c * canvas.width / Columns));
+    yEdges = Array.from({length: Rows + 1}, (_, r) => Math.round(r * canvas.height / Rows));
+    scale = canvas.height / (Rows * look.cellHeight);
+    patterns = new Map();
+    squeezes = new Map();
+    context.font = (look.fontSize * scale) + "px " + look.fontFamily;
+    context.textAlign = "center";
+    context.textBaseline = "alphabetic";
+    painted = false;
+    if (stats.presents > 0) {
+      drawAll();
+      placeCursor();
+    }
+  }
+
+  // Where layout rounds the canvas a pixel off what was asked, the backing store follows
+  // what the browser really shows. (Chromium's emulated pixel ratios report CSS pixels
+  // here; those are no rounding and are left alone.)
+  try {
+    new ResizeObserver((entries) => {
+      const box = entries[0].devicePixelContentBoxSize?.[0];
+      if (!box || !look) return;
+      const asked = parseFloat(canvas.style.width) * (window.devicePixelRatio || 1);
+      if (Math.abs(box.inlineSize - asked) <= 1) sizeBackingStore(box.inlineSize, box.blockSize);
+    }).observe(canvas, {box: "device-pixel-content-box"});
+  } catch (error) {
+    // A browser without that box keeps the sizes fit() asked for.
+  }
+
+  function drawCell(index) {
+    const row = (index / Columns) | 0, column = index % Columns;
+    const x0 = xEdges[column], x1 = xEdges[column + 1];
+    const y0 = yEdges[row], y1 = yEdges[row + 1];
+    const ch = cells[2 * index], attr = cells[2 * index + 1];
+    context.fillStyle = look.palette[(attr >> 4) & 7];
+    context.fillRect(x0, y0, x1 - x0, y1 - y0);
+    stats.cellsDrawn++;
+    if ((attr & 0x80) && blinkOff) return;
+    if (look.shades[ch]) {
+      context.fillStyle = shadePattern(ch, attr & 15);
+      context.fillRect(x0, y0, x1 - x0, y1 - y0);
+      return;
+    }
+    context.fillStyle = look.palette[attr & 15];
+    const shape = look.shapes[ch];
+    if (shape) {
+      drawShape(shape, x0, y0, x1, y1);
+      return;
+    }
+    if (glyphs[ch] !== " ") drawGlyph(ch, x0, y0, x1, y1);
+  }
+
+  // Pixel edges are rounded, so lines meet the next cell's lines exactly.
+  function drawShape(shape, x0, y0, x1, y1) {
+    const sx = (x1 - x0) / look.cellWidth, sy = (y1 - y0) / look.cellHeight;
+    for (const [x, y, w, h] of shape) {
+      const left = x0 + Math.round(x * sx), top = y0 + Math.round(y * sy);
+      const right = Math.max(left + 1, x0 + Math.round((x + w) * sx));
+      const bottom = Math.max(top + 1, y0 + Math.round((y + h) * sy));
+      context.fillRect(left, top, right - left, bottom - top);
+    }
+  }
+
+  function drawGlyph(ch, x0, y0, x1, y1) {
+    context.save();
+    context.beginPath();
+    context.rect(x0, y0, x1 - x0, y1 - y0);
+    context.clip();
+    const squeeze = squeezeOf(ch);
+    context.translate((x0 + x1) / 2, y0 + look.baseline * scale);
+    if (squeeze < 1) context.scale(1, squeeze);
+    context.fillText(glyphs[ch], 0, 0);
+    context.restore();
+  }
+
+  // The PC's font fits every glyph into its cell, squeezing the accented capitals; a
+  // browser's font puts the dots of Ä above the cell. A glyph whose ink would leave the
+  // cell is squeezed upright about the baseline until it fits, half a pixel of the
+  // 720x400 screen clear of the cell's top.
+  function squeezeOf(ch) {
+    let squeeze = squeezes.get(ch);
+    if (squeeze === undefined) {
+      const ink = context.measureText(glyphs[ch]);
+      const above = (look.baseline - 0.5) * scale;
+      const below = (look.cellHeight - look.baseline) * scale;
+      squeeze = Math.min(
+          1, above / Math.max(ink.actualBoundingBoxAscent, 1e-3),
+          below / Math.max(ink.actualBoundingBoxDescent, 1e-3));
+      squeezes.set(ch, squeeze);
+    }
+    return squeeze;
+  }
+
+  // A shade's tile in whole device pixels, repeated from the canvas's corner, so that it
+  // runs on evenly from cell to cell at any scale.
+  function shadePattern(ch, fg) {
+    const key = ch * 16 + fg;
+    let pattern = patterns.get(key);
+    if (!pattern) {
+      const size = Math.max(1, Math.round(scale));
+      const tile = document.createElement("canvas");
+      tile.width = 4 * size;
+      tile.height = 2 * size;
+      const tileContext = tile.getContext("2d");
+      tileContext.fillStyle = look.palette[fg];
+      for (const [x, y, w] of look.shades[ch]) {
+        tileContext.fillRect(x * size, y * size, w * size, size);
+      }
+      pattern = context.createPattern(tile, "repeat");
+      patterns.set(key, pattern);
+    }
+    return pattern;
+  }
+
+  function drawAll() {
+    for (let i = 0; i < Rows * Columns; i++) drawCell(i);
+    painted = true;
+  }
+
+  function placeCursor() {
+    const {row, column, visible} = cursor;
+    // A cursor just past column 80 has no cell to stand under.
+    if (!visible || row < 1 || row > Rows || column < 1 || column > Columns) {
+      cursorBar.style.display = "none";
+      clearInterval(cursorTimer);
+      cursorTimer = null;
+      return;
+    }
+    // A timer, not a CSS animation: that would have the browser draw frames all along.
+    if (cursorTimer === null) {
+      cursorTimer = setInterval(() => {
+        cursorBar.style.visibility = cursorBar.style.visibility === "hidden" ? "" : "hidden";
+      }, look.cursorBlinkMs);
+    }
+    const ratio = canvas.width / parseFloat(canvas.style.width);
+    const attr = cells[2 * ((row - 1) * Columns + column - 1) + 1];
+    const top = yEdges[row - 1] + Math.round(look.cursorTop * scale);
+    Object.assign(cursorBar.style, {
+      display: "block",
+      left: xEdges[column - 1] / ratio + "px",
+      top: top / ratio + "px",
+      width: (xEdges[column] - xEdges[column - 1]) / ratio + "px",
+      height: Math.max(1, Math.round(look.cursorHeight * scale)) / ratio + "px",
+      background: look.palette[attr & 15],
+    });
+  }
+
+  // Blinking text: a timer runs only while some cell blinks, and redraws only those. It
+  // keeps its phase while other cells change, so the blinking stays even.
+  let blinking = [];
+  function updateBlinking() {
+    blinking = [];
+    for (let i = 0; i < Rows * Columns; i++) {
+      if (cells[2 * i + 1] & 0x80) blinking.push(i);
+    }
+    if (blinking.length === 0 && blinkTimer !== null) {
+      clearInterval(blinkTimer);
+      blinkTimer = null;
+      blinkOff = false;
+    } else if (blinking.length > 0 && blinkTimer === null) {
+      blinkTimer = setInterval(() => {
+        blinkOff = !blinkOff;
+        for (const i of blinking) drawCell(i);
+      }, look.textBlinkMs);
+    }
+  }
+
+  // The program hands over its cells with the runs of them that changed since its last
+  // frame, [first, end) cell indices in pairs: it keeps the frame it showed, so the page
+  // compares nothing and draws just those. The first frame is drawn whole.
+  function present(view, changes, row, column, visible) {
+    cells.set(view);
+    if (!painted) {
+      drawAll();
+    } else {
+      for (let k = 0; k < changes.length; k += 2) {
+        for (let i = changes[k]; i < changes[k + 1]; i++) drawCell(i);
+      }
+    }
+    if (changes.length > 0) updateBlinking();
+    cursor = {row, column, visible};
+    placeCursor();
+    stats.presents++;
+    if (stats.firstFrameAt === null) stats.firstFrameAt = performance.now();
+  }
+
+  return {
+    start,
+    fit,
+    present,
+    // What the screen shows, for the page's hooks.
+    cell: (row, column) => {
+      const i = 2 * ((row - 1) * Columns + column - 1);
+      return {ch: cells[i], attr: cells[i + 1]};
+    },
+    cells: () => Array.from(cells),
+    glyph: (ch) => glyphs[ch] || " ",
+    cursor: () => ({...cursor}),
+    // A cell's rectangle on the canvas, in its pixels.
+    cellBox: (row, column) => ({
+      x: xEdges[column - 1],
+      y: yEdges[row - 1],
+      width: xEdges[column] - xEdges[column - 1],
+      height: yEdges[row] - yEdges[row - 1],
+    }),
+    stats: () => ({...stats, flashes: bell.flashes()}),
+  };
+}
+
+// The bell without sound: the screen inverted for 100 ms, or, for a learner who asks
+// for less motion, a quiet border. At most three flashes a second: a bell that comes
+// sooner waits for its turn, and bells that come while one waits are rung with it, so
+// that a key held down stops flashing soon after it is let go.
+function createBell(frame) {
+  // A little over a third of a second apart, so that no second ever holds four.
+  const FlashMs = 100, FlashGapMs = 350;
+  const calm = matchMedia("(prefers-reduced-motion: reduce)");
+  let lastFlash = -Infinity, flashWaits = false, flashes = 0;
+  function flash() {
+    if (flashWaits) return;
+    const wait = lastFlash + FlashGapMs - performance.now();
+    if (wait > 0) {
+      flashWaits = true;
+      setTimeout(() => {
+        flashWaits = false;
+        flash();
+      }, Math.ceil(wait));
+      return;
+    }
+    lastFlash = performance.now();
+    flashes++;
+    const cue = calm.matches ? "cue" : "bell";
+    frame.classList.add(cue);
+    setTimeout(() => frame.classList.remove(cue), FlashMs);
+  }
+  return {ring: flash, flashes: () => flashes};
+}
