@@ -441,6 +441,17 @@ Clock::time_point EscapeFromTheInstructions(ProgramOnPty& program) {
   return Clock::now();
 }
 
+// More bytes than the key queue has room for that make no key at all (stray UTF-8
+// continuation bytes): the key after them still comes through.
+Clock::time_point BytesThatMakeNoKeyThenAKey(ProgramOnPty& program) {
+  program.type(std::string(256, '\x80'));
+  program.pumpUntil([] { return false; }, 0.2);
+  program.type(" ");
+  EXPECT_TRUE(program.waitForOutput("HOOFDMENU", 3)) << "the key after them was not read";
+  program.type("9");
+  return Clock::now();
+}
+
 Clock::time_point TypeAKey(ProgramOnPty& program) {
   program.type(" ");
   return Clock::now();
@@ -550,6 +561,8 @@ std::vector<FaultCase> FaultCases() {
                    .fault = PasteTenMebibytesThenSignal,
                    .ending = {128 + SIGTERM}});
   cases.push_back({.what = "2000 SIGWINCH without a new size", .fault = FloodWithResizeSignals});
+  cases.push_back(
+      {.what = "256 bytes that make no key, then a key", .fault = BytesThatMakeNoKeyThenAKey});
   // Short limits.
   cases.push_back({.what = "ulimit -n 6, and a beep",
                    .setUp = Limited(RLIMIT_NOFILE, 6),
