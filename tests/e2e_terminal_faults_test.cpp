@@ -304,7 +304,8 @@ std::function<void(PtyLaunch&, const FaultFolder&)> Injecting(const std::string&
   };
 }
 
-std::function<void(PtyLaunch&, const FaultFolder&)> Limited(int resource, rlim_t value) {
+[[maybe_unused]] std::function<void(PtyLaunch&, const FaultFolder&)> Limited(int resource,
+                                                                             rlim_t value) {
   return [resource, value](PtyLaunch& launch, const FaultFolder&) {
     launch.inChild = [resource, value] {
       const rlimit limit{value, value};
@@ -459,7 +460,7 @@ Clock::time_point TypeAKey(ProgramOnPty& program) {
 
 // A beep in the menu opens the sound device: with no descriptors to spare, nothing of the
 // sound libraries may reach the screen.
-Clock::time_point BeepInTheMenuThenNine(ProgramOnPty& program) {
+[[maybe_unused]] Clock::time_point BeepInTheMenuThenNine(ProgramOnPty& program) {
   program.type("\x1b[27u");
   EXPECT_TRUE(program.waitForOutput("HOOFDMENU"));
   const std::size_t shown = program.output.size();
@@ -564,9 +565,12 @@ std::vector<FaultCase> FaultCases() {
   cases.push_back(
       {.what = "256 bytes that make no key, then a key", .fault = BytesThatMakeNoKeyThenAKey});
   // Short limits.
+#if !defined(__SANITIZE_ADDRESS__)
+  // Not in the sanitizer build: its checks of memory need descriptors of their own.
   cases.push_back({.what = "ulimit -n 6, and a beep",
                    .setUp = Limited(RLIMIT_NOFILE, 6),
                    .fault = BeepInTheMenuThenNine});
+#endif
   Ending noDescriptor = refused;
   noDescriptor.message =
       "kavor: cannot open the description of the terminal 'kavor-plain': Too many open files";
