@@ -630,8 +630,12 @@ void RunFaultCase(const FaultCase& c) {
   }
   const int status = program.exitStatus(10, c.readsToTheEnd);
   const double seconds = std::chrono::duration<double>(program.ended - asked).count();
-  std::cout << "[ FAULT    ] " << c.what << ": status " << status << " after "
-            << static_cast<int>(seconds * 1000) << " ms\n";
+  if (status < 0) {
+    std::cout << "[ FAULT    ] " << c.what << ": did not end within 10 s\n";
+  } else {
+    std::cout << "[ FAULT    ] " << c.what << ": status " << status << " after "
+              << static_cast<int>(seconds * 1000) << " ms\n";
+  }
   if (!c.readsToTheEnd) program.exitStatus();  // what it wrote at last
   EXPECT_EQ(status, c.ending.status);
   EXPECT_LE(seconds, c.ending.seconds);
