@@ -60,6 +60,13 @@ class PtyProgram {
       std::_Exit(127);
     }
   }
+  // The kernel tells the program with SIGWINCH, as a terminal's window does.
+  void resize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (ioctl(master_, TIOCSWINSZ, &size) != 0) std::perror("TIOCSWINSZ");
+  }
   ~PtyProgram() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
@@ -223,7 +230,9 @@ Figures measureRun(const char* kavorPath, const char* cursesPath, const char* ec
   f["echo-worst"] = 1000 * *std::max_element(latencies.begin(), latencies.end());
   f["bytes-char"] = median(bytes);
 
-  kill(kavor.pid(), SIGWINCH);
+  // A resize signal without a new size changes nothing on the screen; a window one row
+  // taller is drawn afresh.
+  kavor.resize(26, 80);
   f["bytes-repaint"] = static_cast<double>(kavor.drain(0.2).size());
 
   kavor.drain(0.05);
@@ -396,7 +405,7 @@ class PrivateSoundServer {
 
 // What the process holds and has used, all its threads counted.
 struct ProcessSnapshot {
-  double pssKiB = 0, anonKiB = 0, fileKiB = 0, peakKiB = 0;
+  double pssKiB = 0, anonKiB = 0, rssKiB = 0, peakKiB = 0;
   int objects = 0;                   // shared objects mapped
   double cpuAll = 0, cpuOthers = 0;  // seconds
   double switchesAll = 0, switchesOthers = 0;
@@ -416,10 +425,10 @@ ProcessSnapshot snapshot(pid_t pid) {
   ProcessSnapshot s;
   s.at = Clock::now();
   const std::string proc = "/proc/" + std::to_string(pid);
+  // The kernel's sums over all the mappings, as PtyProgram::memory() reads them.
   s.pssKiB = statusField(proc + "/smaps_rollup", "Pss:");
-  s.anonKiB = statusField(proc + "/status", "RssAnon:");
-  s.fileKiB =
-      statusField(proc + "/status", "RssFile:") + statusField(proc + "/status", "RssShmem:");
+  s.anonKiB = statusField(proc + "/smaps_rollup", "Anonymous:");
+  s.rssKiB = statusField(proc + "/smaps_rollup", "Rss:");
   s.peakKiB = statusField(proc + "/status", "VmHWM:");
   std::set<std::string> objects;
   std::ifstream maps(proc + "/maps");
@@ -461,8 +470,8 @@ void measureState(PtyProgram& program, const std::string& state, double seconds,
   const double window = std::chrono::duration<double>(after.at - before.at).count();
   f[state + ":pss"] = after.pssKiB / 1024;
   f[state + ":anon"] = after.anonKiB / 1024;
-  f[state + ":file"] = after.fileKiB / 1024;
-  f[state + ":rss"] = (after.anonKiB + after.fileKiB) / 1024;
+  f[state + ":rss"] = after.rssKiB / 1024;
+  f[state + ":file"] = (after.rssKiB - after.anonKiB) / 1024;
   f[state + ":peak"] = after.peakKiB / 1024;
   f[state + ":objects"] = after.objects;
   f[state + ":cpu"] = 100 * (after.cpuAll - before.cpuAll) / window;
@@ -652,17 +661,17 @@ void printSoundFigures(const std::vector<Figures>& results, bool withServer) {
   // pages that are the page cache's, and is shown beside them.
   const std::map<std::string, const char*> limits = {
       {"title:cs-others", "0"},
-      {"menu:pss", "<= 2"},
+      {"menu:pss", "<= 1.5"},
       {"menu:anon", "<= 0.75"},
       {"menu:cs-others", "0"},
-      {"menu-after-tone:pss", "<= 3.5"},
+      {"menu-after-tone:pss", "<= 3"},
       {"menu-after-tone:anon", "<= 1.5"},
       {"menu-after-tone:objects", "<= 35"},
       {"menu-after-tone:cs-others", "0"},
       {"instructions:cs-others", "0"},
       {"field:cpu-others", "<= 0.03"},
       {"field:cs-others", "<= 5"},
-      {"no-server:pss", "<= 4.5"},
+      {"no-server:pss", "<= 3"},
       {"no-server:anon", "<= 1.5"},
   };
   for (const State& state : states) {

@@ -29,3 +29,5 @@ install(FILES ${DATA}/${KAVOR_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATAD
 install(FILES ${KAVOR_ICON}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES README.md CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A small word list for --words, to start from.
+install(FILES ${DATA}/deutsch-nederlands.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -109,7 +109,7 @@ int loadWords(const shell::Options& options, Drill& drill) {
                                               : file + ":" + std::to_string(error.line) + ":" +
                                                     std::to_string(error.column);
     std::fprintf(stderr, "kavor: %s: %s\n", visible(where).c_str(),
-                 vocabulary::DescribeError(error).c_str());
+                 visible(vocabulary::DescribeError(error)).c_str());
   }
   if (!reading.errors.empty()) return 2;
   drill.words.pairs = std::move(reading.pairs);
@@ -139,7 +139,7 @@ int showStats(const shell::Options& options, const Drill& drill) {
       progress = std::move(*reading.progress);
     }
   } catch (const console::StorageError& error) {
-    std::fprintf(stderr, "kavor: %s\n", error.what());
+    std::fprintf(stderr, "kavor: %s\n", visible(error.what()).c_str());
     return 1;
   }
   return answer(shell::ProgressReport(

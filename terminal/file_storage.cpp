@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,10 @@
 
 namespace console {
 namespace {
+
+// How long a lock held by another program is waited for: 2 seconds.
+constexpr int LockTries = 200;
+constexpr long LockPause = 10'000'000;  // ns
 
 [[noreturn]] void Fail(const std::string& what, int error) {
   throw StorageError(what + ": " + std::strerror(error));
@@ -51,6 +56,11 @@ void SyncFolder(const std::filesystem::path& folder) {
   if (::fsync(dir.fd) != 0) Fail("cannot write " + folder.string(), errno);
 }
 
+std::string SizeText(std::size_t bytes) {
+  return bytes % (1024 * 1024) == 0 ? std::to_string(bytes / (1024 * 1024)) + " MiB"
+                                    : std::to_string(bytes) + " bytes";
+}
+
 std::string ReadAll(int fd, const std::string& what, std::size_t limit) {
   std::string text;
   char buffer[65536];
@@ -63,8 +73,7 @@ std::string ReadAll(int fd, const std::string& what, std::size_t limit) {
     if (got == 0) return text;
     text.append(buffer, static_cast<std::size_t>(got));
     if (text.size() > limit) {
-      throw StorageError(what + " is larger than " + std::to_string(limit / (1024 * 1024)) +
-                         " MiB");
+      throw StorageError(what + " is larger than " + SizeText(limit));
     }
   }
 }
@@ -174,8 +183,16 @@ void FileStorage::exclusive(const std::function<void()>& work) {
   if (fd < 0 && errno == ENOENT) fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
   Descriptor lock(fd);
   if (lock.fd < 0) Fail("cannot lock " + file.string(), errno);
-  while (::flock(lock.fd, LOCK_EX) != 0) {
-    if (errno != EINTR) Fail("cannot lock " + file.string(), errno);
+  // Another KAVOR holds the lock only while it reads or appends. One that keeps it (stopped
+  // from outside in the middle) must not freeze this game: after a while it is given up on.
+  for (int tries = 0; ::flock(lock.fd, LOCK_EX | LOCK_NB) != 0; ++tries) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) Fail("cannot lock " + file.string(), errno);
+    if (tries == LockTries) {
+      throw StorageError("cannot lock " + file.string() + ": another kavor keeps it");
+    }
+    const timespec pause{0, LockPause};
+    ::nanosleep(&pause, nullptr);
   }
   work();  // closing the descriptor lets go of the lock
 }
@@ -207,8 +224,7 @@ std::string ReadTextFile(const std::filesystem::path& file, std::size_t limit) {
   if (::fstat(in.fd, &status) != 0) Fail("cannot read " + file.string(), errno);
   if (S_ISDIR(status.st_mode)) throw StorageError(file.string() + " is a folder, not a file");
   if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) > limit) {
-    throw StorageError(file.string() + " is larger than " + std::to_string(limit / (1024 * 1024)) +
-                       " MiB");
+    throw StorageError(file.string() + " is larger than " + SizeText(limit));
   }
   return ReadAll(in.fd, file.string(), limit);
 }

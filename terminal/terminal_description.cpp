@@ -13,6 +13,14 @@
 // Last: its capability names are macros.
 #include <term.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// terminfo keeps its parsed entry for the life of the process, by design; beside the one
+// call that loads it, so that every program that loads an entry has it.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libtinfo.so\n";
+}
+#endif
+
 namespace console {
 
 namespace {

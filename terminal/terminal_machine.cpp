@@ -22,13 +22,6 @@
 #include "terminal/screen_presenter.h"
 #include "terminal/terminal_output.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// terminfo keeps its parsed entry for the life of the process, by design.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libtinfo.so\n";
-}
-#endif
-
 namespace console {
 
 namespace {
@@ -547,12 +540,13 @@ void TerminalMachine::holdWhileTooSmall() {
     waitForInput(std::numeric_limits<double>::infinity());
     std::deque<std::string> dropped;
     readInput(dropped);
+    // Nor does a key begun meanwhile count: an Esc would end the game once the clock
+    // runs, and on the stopped clock its delay would never pass.
+    decoder_.take(true);
     // A stop and resume meanwhile gives the clock back; the hold takes it again.
     pauseClock();
     if (pendingResize || pendingRepaint) takeNewSize();
   }
-  // Nor does a key begun meanwhile count: an Esc would end the game once the clock runs.
-  decoder_.take(true);
   inputHeldBack_ = false;  // the queue that filled up was the hold's own
   resumeClock();
 }

@@ -2,6 +2,7 @@
 // end at once; anything else is refused with a usage line. None of them may start the drill,
 // which without a terminal would end with status 1 and its own message.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -19,7 +20,9 @@ struct Outcome {
 };
 
 Outcome run(const std::string& arguments, const std::string& redirect = "") {
-  const std::string errFile = testing::TempDir() + "kavor-command-line-stderr";
+  // The process's own file: other runs of the suite may share the temporary folder.
+  const std::string errFile =
+      testing::TempDir() + "kavor-command-line-stderr-" + std::to_string(getpid());
   Outcome result;
   result.out = e2e::capture(
       Kavor + " " + arguments + " </dev/null 2>" + e2e::quote(errFile) + " " + redirect,

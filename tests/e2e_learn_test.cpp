@@ -212,6 +212,29 @@ TEST(LearnRun, TheStoreIsPrivate) {
             fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST(LearnRun, WithoutAHomeTheGamePlaysOnAndTheLearnerIsTold) {
+  Folder folder("kavor-homeless");
+  const fs::path err = folder.path / "err";
+  TmuxSession session("exec env -u HOME -u XDG_STATE_HOME " + Kavor + " --learn 2>" +
+                      quote(err.string()));
+  ASSERT_TRUE(session.waitForText("KAVOR"));
+  session.send("x", true);
+  ASSERT_TRUE(session.waitForText("HOOFDMENU"));
+  session.send("1", true);
+  ASSERT_TRUE(session.waitForText("Tijd........:"));
+  session.send("x", true);
+  session.send("Enter");
+  ASSERT_TRUE(session.waitForText("FOUT"));
+  session.send("Escape");
+  ASSERT_TRUE(session.waitForText("HOOFDMENU"));
+  session.send("9", true);
+  ASSERT_TRUE(session.waitUntil([&] { return session.dead(); }));
+  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(Slurp(err),
+            "kavor: the progress of this run was not kept: no folder for the progress: neither "
+            "XDG_STATE_HOME nor HOME is set\n");
+}
+
 // A store on a small file system of its own, which the test can fill or make read-only.
 class SmallDisk : public testing::Test {
  protected:

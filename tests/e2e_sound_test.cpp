@@ -226,15 +226,28 @@ class SoundTest : public testing::Test {
                                             const std::string& alsaConfig = "",
                                             const std::string& prefix = "") const {
     const std::string alsa = alsaConfig.empty() ? (dir_ / "asound.conf").string() : alsaConfig;
-    auto session = std::make_unique<TmuxSession>(prefix + " PULSE_SERVER=" + e2e::quote(pulse) +
-                                                 " ALSA_CONFIG_PATH=" + e2e::quote(alsa) + " " +
-                                                 Kavor + "; echo EXIT=$?; sleep 600");
+    // An empty `pulse`: no PULSE_SERVER at all.
+    const std::string server =
+        pulse.empty() ? " env -u PULSE_SERVER" : " PULSE_SERVER=" + e2e::quote(pulse);
+    auto session =
+        std::make_unique<TmuxSession>(prefix + server + " ALSA_CONFIG_PATH=" + e2e::quote(alsa) +
+                                      " " + Kavor + "; echo EXIT=$?; sleep 600");
     EXPECT_TRUE(session->waitForText("Druk op een willekeurige toets")) << session->screen();
     screens_.push_back(session->screen());
     session->send("Space");
     EXPECT_TRUE(session->waitForText("HOOFDMENU")) << session->screen();
     screens_.push_back(session->screen());
     return session;
+  }
+
+  // The libraries the program running in `session` has mapped.
+  static std::string mappedBy(const TmuxSession& session) {
+    std::ifstream children("/proc/" + session.pane("#{pane_pid}") + "/task/" +
+                           session.pane("#{pane_pid}") + "/children");
+    std::string pid;
+    children >> pid;
+    std::ifstream maps("/proc/" + pid + "/maps");
+    return pid.empty() ? "" : std::string(std::istreambuf_iterator<char>(maps), {});
   }
 
   // Refused keys (a beep each), then 9 to leave; the program must end with status 0.
@@ -460,6 +473,103 @@ TEST_F(SoundTest, WithoutAServerALSAsDefaultDevicePlaysTheTones) {
   const double rate = 48000;
   EXPECT_NEAR(double(samples.size()), 4 / 18.2065 * rate, 2) << "two beeps, back to back";
   EXPECT_EQ(std::count_if(samples.begin(), samples.end(), [](float v) { return v == 0; }), 0);
+  expectNoStrayText();
+}
+
+// A sound server that takes the connection and drops it at once, as a server with all its
+// clients refuses one more.
+class RefusingServer {
+ public:
+  explicit RefusingServer(const fs::path& socketPath) {
+    listening_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    if (bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listening_, 8) != 0) {
+      close(listening_);
+      listening_ = -1;
+      return;
+    }
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        pollfd in{listening_, POLLIN, 0};
+        if (poll(&in, 1, 20) <= 0) continue;
+        const int client = accept(listening_, nullptr, nullptr);
+        if (client >= 0) close(client);
+        refused_ += client >= 0 ? 1 : 0;
+      }
+    });
+  }
+  ~RefusingServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (listening_ >= 0) close(listening_);
+  }
+  RefusingServer(const RefusingServer&) = delete;
+  RefusingServer& operator=(const RefusingServer&) = delete;
+
+  bool listening() const { return listening_ >= 0; }
+  int refused() const { return refused_; }
+
+ private:
+  int listening_ = -1;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> refused_{0};
+  std::thread thread_;
+};
+
+TEST_F(SoundTest, ASoundServerThatRefusesTheConnectionLeavesTheRunSilentWithTheBell) {
+  const fs::path socketPath = dir_ / "refusing";
+  RefusingServer server(socketPath);
+  ASSERT_TRUE(server.listening());
+  auto session = startProgram("unix:" + socketPath.string());
+  EXPECT_EQ(refuseKeysAndLeave(*session), 1) << "the refused key rings the terminal bell";
+  EXPECT_GE(server.refused(), 1) << "the server was never asked";
+  expectNoStrayText();
+}
+
+// Over a remote login the tones go only to a forwarded sound server: without one the run
+// loads no sound library and rings the bell, and a forwarded one that fails is no reason to
+// play on this machine's ALSA device (here one that writes to a file), unless the learner
+// asks for local sound.
+TEST_F(SoundTest, OverSshWithoutAForwardedServerNoLocalSoundIsMade) {
+  const fs::path raw = dir_ / "alsa.raw";
+  const fs::path config = dir_ / "file.conf";
+  std::ofstream(config) << "pcm.!default { type file slave.pcm { type null } file "
+                        << e2e::quote(raw.string()) << " format raw }\n";
+  const std::string noServer = "unix:" + (dir_ / "no-server").string();
+  const std::string ssh = "SSH_CONNECTION='10.0.0.2 50022 10.0.0.1 22'";
+  struct Case {
+    std::string name, pulse, prefix;
+    bool local;
+  } const cases[] = {
+      {"no PULSE_SERVER", "", ssh, false},
+      {"a forwarded server that is not there", noServer, "SSH_TTY=/dev/pts/9", false},
+      {"KAVOR_LOCAL_SOUND=1", "", ssh + " KAVOR_LOCAL_SOUND=1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(raw);
+    auto session = startProgram(c.pulse, config.string(), c.prefix);
+    const fs::path output = session->dir() / "output";
+    session->tmux("pipe-pane -t main " + e2e::quote("cat > " + e2e::quote(output.string())));
+    session->send("x", true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    session->tmux("pipe-pane -t main");
+    const std::string maps = mappedBy(*session);
+    EXPECT_FALSE(maps.empty()) << "the program's libraries could not be read";
+    if (!c.local && c.pulse.empty()) {
+      EXPECT_EQ(maps.find("libpulse"), std::string::npos) << "a sound library was loaded";
+      EXPECT_EQ(maps.find("libasound"), std::string::npos) << "a sound library was loaded";
+    }
+    std::ifstream in(output, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\a'), c.local ? 0 : 1);
+    EXPECT_EQ(fs::exists(raw) && fs::file_size(raw) > 0, c.local) << "ALSA's device";
+    session->send("9", true);
+    EXPECT_TRUE(session->waitForText("EXIT=0")) << session->screen();
+  }
   expectNoStrayText();
 }
 

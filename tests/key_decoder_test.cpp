@@ -5,9 +5,12 @@
 
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "terminal/terminal_description.h"
 
 namespace {
 
@@ -606,4 +609,84 @@ TEST(KeyDecoderEscape, TheDelayIsLongerOverARemoteLoginAndEscdelayOverrides) {
         << (c.escdelay ? c.escdelay : "unset") << (c.remote ? ", remote" : ", local");
   }
   EXPECT_GT(RemoteEscapeDelay, 0.1) << "an arrow's bytes arrive up to 100 ms apart over SSH";
+}
+
+// The keys in application mode (smkx), as the keypad and the cursor keys then send them.
+TEST(KeyDecoderApplicationMode, TheKeypadAndCursorKeysOfApplicationMode) {
+  expectDecodes({
+      {"\033OA\033OB\033OC\033OD", {K(scan::up), K(scan::down), K(scan::right), K(scan::left)}},
+      {"\033OH\033OF", {K(scan::home), K(scan::end)}},
+      {"\033Op\033Oq\033Oy", {"0", "1", "9"}},  // the digits, Num Lock on
+      {"\033Ok\033Om\033Oj\033Oo\033On", {"+", "-", "*", "/", "."}},
+      {"\033OM", {"\r"}},  // the keypad's Enter
+      // st outside application mode: Insert and Delete as editing sequences it does not
+      // describe; no key, and never F1.
+      {"\033[4h\033[P", {}},
+  });
+}
+
+namespace {
+
+// An entry's string capability as infocmp shows it, with \E and ^X spelled out; empty where
+// the entry has none or infocmp is missing.
+std::map<std::string, std::string> keyCapabilitiesOf(const std::string& term) {
+  std::map<std::string, std::string> found;
+  FILE* pipe = popen(("infocmp -1 " + term + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return found;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::string text(line);
+    const std::size_t start = text.find_first_not_of(" \t");
+    const std::size_t equals = text.find('=');
+    if (start == std::string::npos || equals == std::string::npos || text[start] != 'k') continue;
+    const std::string name = text.substr(start, equals - start);
+    std::string value;
+    for (std::size_t i = equals + 1; i < text.size() && text[i] != ',' && text[i] != '\n'; ++i) {
+      if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'E' || text[i + 1] == 'e')) {
+        value += '\033';
+        ++i;
+      } else if (text[i] == '^' && i + 1 < text.size()) {
+        value += static_cast<char>(text[i + 1] & 0x1F);
+        ++i;
+      } else {
+        value += text[i];
+      }
+    }
+    found[name] = value;
+  }
+  pclose(pipe);
+  return found;
+}
+
+}  // namespace
+
+// Whatever an entry says its editing and cursor keys send, the program decodes as those
+// keys: the entry's own sequences are in front of the common ones.
+TEST(KeyDecoderEntries, EveryEntrysOwnEditingAndCursorKeysAreThoseKeys) {
+  const std::map<std::string, std::string> wanted = {
+      {"kich1", K(scan::insert)}, {"kdch1", K(scan::del)},   {"khome", K(scan::home)},
+      {"kend", K(scan::end)},     {"kcuu1", K(scan::up)},    {"kcud1", K(scan::down)},
+      {"kcub1", K(scan::left)},   {"kcuf1", K(scan::right)}, {"kpp", K(scan::pageUp)},
+      {"knp", K(scan::pageDown)}, {"kf1", K(scan::f1)}};
+  int checked = 0;
+  for (const char* term : {"xterm", "xterm-256color", "st-256color", "rxvt", "rxvt-unicode",
+                           "linux", "screen", "tmux-256color", "putty", "vt220", "konsole", "gnome",
+                           "Eterm", "cons25", "mlterm", "alacritty", "arm100"}) {
+    const auto capabilities = keyCapabilitiesOf(term);
+    if (capabilities.empty()) continue;
+    const console::TerminalDescription description =
+        console::TerminalDescription::load(term, -1, {});
+    for (const auto& [name, key] : wanted) {
+      const auto found = capabilities.find(name);
+      if (found == capabilities.end() || found->second.size() < 2 || found->second[0] != '\033') {
+        continue;
+      }
+      KeyDecoder decoder(description.keySequences());
+      decoder.feed(found->second);
+      EXPECT_EQ(show(decoder.take(true)), show({key}))
+          << term << " " << name << "=" << escaped(found->second);
+      ++checked;
+    }
+  }
+  if (checked == 0) GTEST_SKIP() << "infocmp is not installed";
 }

@@ -75,6 +75,23 @@ std::string Listed(const std::set<std::string>& uses) {
   return text.empty() ? "nothing of another folder" : text;
 }
 
+// The C++ files under a folder, as paths from the root, in order.
+std::set<std::string> SourcesIn(const fs::path& root, const std::string& folder) {
+  std::set<std::string> files;
+  for (auto it = fs::recursive_directory_iterator(root / folder);
+       it != fs::recursive_directory_iterator(); ++it) {
+    if (it->is_directory() && it->path().filename() == "node_modules") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const std::string extension = it->path().extension().string();
+    if (it->is_regular_file() && (extension == ".cpp" || extension == ".h")) {
+      files.insert(fs::relative(it->path(), root).generic_string());
+    }
+  }
+  return files;
+}
+
 // Every fault of the source tree under `root` against the table: includes it does not
 // allow, folders of the build without a row, rows that name what is gone.
 std::vector<std::string> CheckLayers(const fs::path& root, const std::string& markdown) {
@@ -101,18 +118,12 @@ std::vector<std::string> CheckLayers(const fs::path& root, const std::string& ma
   static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
   for (const auto& [folder, folderUses] : table) {
     if (folder.find('/') != std::string::npos || !fs::is_directory(root / folder)) continue;
-    for (auto it = fs::recursive_directory_iterator(root / folder);
-         it != fs::recursive_directory_iterator(); ++it) {
-      if (it->is_directory() && it->path().filename() == "node_modules") {
-        it.disable_recursion_pending();
-        continue;
-      }
-      const std::string extension = it->path().extension().string();
-      if (!it->is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-      const std::string file = fs::relative(it->path(), root).generic_string();
+    for (const std::string& file : SourcesIn(root, folder)) {
+      // A file's own row adds to its folder's.
       const auto own = table.find(file);
-      const std::set<std::string>& uses = own != table.end() ? own->second : folderUses;
-      std::ifstream in(it->path());
+      std::set<std::string> uses = folderUses;
+      if (own != table.end()) uses.insert(own->second.begin(), own->second.end());
+      std::ifstream in(root / file);
       std::string line;
       for (int number = 1; std::getline(in, line); ++number) {
         std::smatch match;
@@ -220,7 +231,7 @@ constexpr const char* Table = R"(Some words.
 |---|---|
 | `base/` | |
 | `top/` | `base/` |
-| `top/main.cpp` | `base/`, `tool/` |
+| `top/main.cpp` | `tool/` |
 | `tool/` | `base/shared.h` |
 | `loose/` | |
 
@@ -230,7 +241,7 @@ After the table.
 
 TEST_F(LayersFixture, AllowedIncludesPass) {
   Write("top/top.cpp", "#include \"top/top.h\"\n#include \"base/base.h\"\n#include <vector>\n");
-  Write("top/main.cpp", "#include \"tool/tool.h\"\n");
+  Write("top/main.cpp", "#include \"tool/tool.h\"\n#include \"base/base.h\"\n");
   Write("tool/tool.h", "  #  include \"base/shared.h\"\n#include \"local.h\"\n");
   EXPECT_EQ(Joined(CheckLayers(root_, Table)), "");
 }
@@ -239,10 +250,13 @@ TEST_F(LayersFixture, RefusedIncludesAreNamedWithTheirLine) {
   Write("base/base.cpp", "#include \"base/base.h\"\n\n#include \"top/top.h\"\n");
   Write("tool/tool.cpp", "#include \"base/base.h\"\n");
   Write("top/top.cpp", "#include \"tool/tool.h\"\n");
+  Write("top/main.cpp", "#include \"tool/tool.h\"\n#include \"loose/loose.h\"\n");
   EXPECT_EQ(Joined(CheckLayers(root_, Table)),
             "base/base.cpp:3: includes \"top/top.h\", but base/ may include nothing of "
             "another folder\n"
             "tool/tool.cpp:1: includes \"base/base.h\", but tool/ may include base/shared.h\n"
+            "top/main.cpp:2: includes \"loose/loose.h\", but top/main.cpp may include base/, "
+            "tool/\n"
             "top/top.cpp:1: includes \"tool/tool.h\", but top/ may include base/\n");
 }
 

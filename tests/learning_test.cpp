@@ -107,6 +107,9 @@ TEST(ProgressFormat, DamageIsFoundAndNamedByLine) {
 // Plays `games` games a day apart from `firstDay` with a learner who misses `hard` pairs
 // and knows every other; returns each game's pairs.
 struct Learner {
+  Learner(std::vector<WordPair> list, std::set<std::size_t> missed)
+      : pairs(std::move(list)), hard(std::move(missed)) {}
+
   std::vector<WordPair> pairs;
   std::set<std::size_t> hard;
   Progress progress{};
@@ -385,6 +388,57 @@ TEST(OwnListGame, TheTemplateShowsTheSpaceAndSmallAccentsCount) {
   EXPECT_EQ(game_test::TextAt(wrong, game::layout::AnswerRow, CentredColumn(9), 9), "G.... ..R");
   EXPECT_NE(game_test::TextAt(wrong, game::layout::VerdictRow, 1, 79).find("FOUT"),
             std::string::npos);
+}
+
+// A whole --learn game on the virtual machine: every verdict the learner sees is kept
+// already, and the next game asks the pairs missed in it.
+TEST(LearningGame, EveryVerdictShownIsKeptAndTheMissesComeBack) {
+  console::MemoryStorage storage(Monday);
+  game::ProgressStore store(storage);
+  game::GameWords words{Pairs(60), true};
+  game::LearningChooser chooser(store, Direction::forward, "test");
+  auto answersKept = [&] {
+    const auto found = storage.texts().find("progress");
+    if (found == storage.texts().end()) return 0;
+    int lines = 0;
+    for (std::size_t at = 0; (at = found->second.find("\nanswer\t", at)) != std::string::npos; ++at)
+      ++lines;
+    return lines;
+  };
+  std::vector<std::set<std::string>> asked(2);
+  for (int game = 0; game < 2; ++game) {
+    console::VirtualConsole vc;
+    bool typedIn = false;
+    int verdicts = 0;
+    vc.machine.onWait([&] {
+      const console::Screen& screen = vc.screen();
+      const std::string verdict = game_test::TextAt(screen, game::layout::VerdictRow, 1, 79);
+      if (!typedIn && screen.cursorVisible() && screen.cursorRow() == game::layout::AnswerRow) {
+        asked[static_cast<std::size_t>(game)].insert(
+            game_test::TextAt(screen, game::layout::GermanRow, 4, 35));
+        // Right in the second game, wrong in the first.
+        vc.machine.type(game == 0 ? "x" : "");
+        vc.machine.pressKey("\r");
+        typedIn = true;
+      } else if (typedIn && verdict != std::string(79, ' ')) {
+        ++verdicts;
+        EXPECT_EQ(answersKept(), game * game::WordsPerGame + verdicts)
+            << "verdict " << verdicts << " shown before it was kept";
+        typedIn = false;
+      } else if (screen.at(game::layout::PromptRow, game::layout::PromptColumn).ch == 'D') {
+        vc.machine.pressKey("\x1B");
+      }
+    });
+    vc.machine.setTimeLimit(vc.machine.clock() + 4 * 3600);
+    game::PlayGame(words, chooser);
+    EXPECT_EQ(verdicts, game::WordsPerGame);
+  }
+  // 50 of 60 asked and missed; the next game has 40 of them and the 10 never asked.
+  int missedAgain = 0;
+  for (const std::string& word : asked[1]) missedAgain += asked[0].contains(word);
+  EXPECT_EQ(missedAgain, 40);
+  EXPECT_EQ(asked[1].size(), 50u);
+  EXPECT_TRUE(store.messages().empty());
 }
 
 }  // namespace

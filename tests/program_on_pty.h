@@ -32,10 +32,13 @@ namespace e2e {
 // The emulator and what its callbacks tell of the terminal's state.
 class Emulator {
  public:
-  explicit Emulator(bool utf8) : vt_(vterm_new(console::Rows, console::Columns)) {
+  // `alternateScreen` false: one that ignores it, as mosh and GNU screen without altscreen.
+  explicit Emulator(bool utf8, bool alternateScreen = true)
+      : vt_(vterm_new(console::Rows, console::Columns)) {
+    vterm_output_set_callback(vt_, &Emulator::onOutput, this);
     vterm_set_utf8(vt_, utf8);
     screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_enable_altscreen(screen_, alternateScreen ? 1 : 0);
     static const VTermScreenCallbacks callbacks = {
         .damage = nullptr,
         .moverect = nullptr,
@@ -100,8 +103,12 @@ class Emulator {
   bool alternateScreen = false;
   int keyboardPushes = 0;
   std::vector<std::string> unknownSequences;
+  std::string answers;  // what the terminal sends back (the cursor position reports)
 
  private:
+  static void onOutput(const char* bytes, std::size_t length, void* user) {
+    static_cast<Emulator*>(user)->answers.append(bytes, length);
+  }
   static int onProperty(VTermProp property, VTermValue* value, void* user) {
     auto* self = static_cast<Emulator*>(user);
     if (property == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = value->boolean;
@@ -123,6 +130,14 @@ class Emulator {
   VTermScreen* screen_;
 };
 
+// The terminal that the program's output goes to, where it is not a plain UTF-8 one.
+struct TerminalTraits {
+  bool decodesUtf8 = true;
+  bool alternateScreen = true;
+  bool answers = false;      // answers the cursor position request
+  bool latinOutput = false;  // shows single bytes as ISO-8859-1 characters
+};
+
 // How the program is started on its pseudo-terminal.
 struct PtyLaunch {
   std::vector<std::string> environment = {};  // on top of the test's own
@@ -134,6 +149,7 @@ struct PtyLaunch {
   std::vector<std::string> wrapper = {};
   // Run in the child just before the program starts: limits, descriptors.
   std::function<void()> inChild = {};
+  TerminalTraits traits = {};
 };
 
 // The program started on a new pseudo-terminal of `rows` x `columns` (0 x 0: one that nobody
@@ -141,13 +157,12 @@ struct PtyLaunch {
 class ProgramOnPty {
  public:
   ProgramOnPty(const std::vector<std::string>& environment, int rows = 25, int columns = 80,
-               bool nonBlocking = false)
+               bool nonBlocking = false, TerminalTraits traits = {})
       : ProgramOnPty(PtyLaunch{.environment = environment,
                                .rows = rows,
                                .columns = columns,
                                .nonBlocking = nonBlocking,
-                               .wrapper = {},
-                               .inChild = {}},
+                               .traits = traits},
                      Launched{}) {}
   static ProgramOnPty started(const PtyLaunch& launch) { return ProgramOnPty(launch, Launched{}); }
   ProgramOnPty(const ProgramOnPty&) = delete;
@@ -172,8 +187,11 @@ class ProgramOnPty {
         char buffer[4096];
         const ssize_t n = read(master_, buffer, sizeof buffer);
         if (n > 0) {
-          output.append(buffer, static_cast<std::size_t>(n));
-          emulator.feed(std::string(buffer, static_cast<std::size_t>(n)));
+          const std::string bytes(buffer, static_cast<std::size_t>(n));
+          output += bytes;
+          emulator.feed(traits_.latinOutput ? latin1ToUtf8(bytes) : bytes);
+          if (traits_.answers) type(emulator.answers);
+          emulator.answers.clear();
         } else if (n < 0 && errno == EIO) {
           // The program has closed the terminal: nothing more will come.
           std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -259,8 +277,25 @@ class ProgramOnPty {
   std::chrono::steady_clock::time_point ended{};  // when exitStatus() saw the end
 
  private:
+  static std::string latin1ToUtf8(const std::string& bytes) {
+    std::string text;
+    for (char c : bytes) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x80) {
+        text += c;
+      } else {
+        text += static_cast<char>(0xC0 | byte >> 6);
+        text += static_cast<char>(0x80 | (byte & 0x3F));
+      }
+    }
+    return text;
+  }
+
   struct Launched {};
-  ProgramOnPty(const PtyLaunch& launch, Launched) : emulator(true) {
+  ProgramOnPty(const PtyLaunch& launch, Launched)
+      : emulator(launch.traits.decodesUtf8 && !launch.traits.latinOutput,
+                 launch.traits.alternateScreen),
+        traits_(launch.traits) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(launch.rows);
     size.ws_col = static_cast<unsigned short>(launch.columns);
@@ -302,6 +337,7 @@ class ProgramOnPty {
   int master_ = -1;
   pid_t pid_ = -1;
   bool wrapped_ = false;
+  TerminalTraits traits_;
   int status_ = -1;
   termios initialModes_{};
 };

@@ -29,6 +29,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -52,6 +54,7 @@ using console::TerminalCapabilities;
 using console::TerminalDescription;
 using e2e::Emulator;
 using e2e::ProgramOnPty;
+using e2e::TerminalTraits;
 
 // How an entry's line-drawing characters show.
 enum class LineDrawing {
@@ -802,10 +805,261 @@ TEST(TerminalOnPty, SuspendingPopsTheKeyboardEnhancementAndResumingAsksAgain) {
   ASSERT_TRUE(program.pumpUntil([&] {
     return program.output.find(console::KeyboardEnhancementQuery, pop) != std::string::npos;
   })) << "the terminal was not taken back";
+  // The keypad too: numeric while stopped, in application mode again after.
+  const std::size_t numeric = program.output.find("\x1b[?1l\x1b>", before);
+  ASSERT_NE(numeric, std::string::npos) << "the keypad was left in application mode";
+  EXPECT_NE(program.output.find("\x1b[?1h\x1b=", numeric), std::string::npos);
   program.type("\x1b[?0u\x1b[27u");
   ASSERT_TRUE(program.waitForOutput("HOOFDMENU")) << "the keyboard is dead after the resume";
   program.type("9");
   EXPECT_EQ(program.exitStatus(), 0);
+}
+
+// ---- A table of environments: terminal type, locale and window size ----
+
+// ISO-8859 locales of the test's own (glibc reads them from LOCPATH), made with localedef
+// from the system's locale sources. Empty where they cannot be made.
+class MadeLocales {
+ public:
+  MadeLocales() {
+    char folder[] = "/tmp/kavor-locales-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return;
+    folder_ = folder;
+    for (const char* made :
+         {"-i nl_NL -f ISO-8859-1 nl_NL.ISO-8859-1", "-i de_DE -f ISO-8859-15 de_DE.ISO-8859-15"}) {
+      const std::string command = std::string("cd ") + folder_ + " && localedef " + made + " ./" +
+                                  std::string(made).substr(std::string(made).rfind(' ') + 1) +
+                                  " >/dev/null 2>&1";
+      if (std::system(command.c_str()) != 0) ok_ = false;
+    }
+  }
+  ~MadeLocales() {
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+  MadeLocales(const MadeLocales&) = delete;
+  MadeLocales& operator=(const MadeLocales&) = delete;
+  bool ok() const { return ok_ && !folder_.empty(); }
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::string folder_;
+  bool ok_ = true;
+};
+
+enum class WayOut { menu, sigterm, crash };
+
+std::string escapedBytes(const std::string& bytes) {
+  std::string text;
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      text += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      text += hex;
+    }
+  }
+  return text;
+}
+
+// Each environment goes to the instructions (where "één" shows the locale's letters),
+// through a game hidden behind the notice where its window is too small, and out by one way;
+// then the terminal must be given back whole.
+TEST(TerminalOnPty, EveryEnvironmentShowsItsLettersHoldsBehindTheNoticeAndEndsClean) {
+  // "één" as the terminal shows it: the letters themselves, or their base letters.
+  const std::string utf8Een = "uit \xC3\xA9\xC3\xA9n woord", latinEen = utf8Een,
+                    baseEen = "uit een woord";
+  const std::string keypadOn = "\x1b[?1h\x1b=", keypadOff = "\x1b[?1l\x1b>";
+  struct Environment {
+    const char* term;
+    const char* locale;
+    int rows, columns;  // at the start (0 x 0: unsized), or what a game is shrunk to
+    bool shrinkDuringGame;
+    TerminalTraits traits;
+    std::string een;
+    bool hasKeypadMode;
+    WayOut wayOut;
+  } const environments[] = {
+      {"xterm", "C.UTF-8", 25, 80, false, {}, utf8Een, true, WayOut::menu},
+      {"xterm",
+       "nl_NL.ISO-8859-1",
+       25,
+       80,
+       false,
+       {.latinOutput = true},
+       latinEen,
+       true,
+       WayOut::sigterm},
+      {"st-256color",
+       "de_DE.ISO-8859-15",
+       25,
+       80,
+       false,
+       {.latinOutput = true},
+       latinEen,
+       true,
+       WayOut::crash},
+      // A terminal that says it decodes UTF-8 and ignores the alternate screen, like GNU
+      // screen without altscreen.
+      {"screen",
+       "C",
+       25,
+       80,
+       false,
+       {.alternateScreen = false, .answers = true},
+       utf8Een,
+       true,
+       WayOut::menu},
+      // One that answers but takes bytes as characters, and one that never answers.
+      {"linux",
+       "C",
+       25,
+       80,
+       false,
+       {.decodesUtf8 = false, .answers = true},
+       baseEen,
+       false,
+       WayOut::crash},
+      {"vt220", "POSIX", 25, 80, false, {.decodesUtf8 = false}, baseEen, false, WayOut::sigterm},
+      {"xterm-256color", "C.UTF-8", 20, 70, true, {}, utf8Een, true, WayOut::menu},
+      {"xterm",
+       "C",
+       22,
+       60,
+       true,
+       {.decodesUtf8 = false, .answers = true},
+       baseEen,
+       true,
+       WayOut::sigterm},
+      // Unsized: the terminal's own answer (25 x 80) outranks the entry's 24 lines.
+      {"tmux-256color", "C.UTF-8", 0, 0, false, {.answers = true}, utf8Een, true, WayOut::crash},
+  };
+  const MadeLocales locales;
+  vocabulary::LoadVocabulary();
+  for (const Environment& e : environments) {
+    const std::string what = std::string(e.term) + ", " + e.locale + ", " + std::to_string(e.rows) +
+                             "x" + std::to_string(e.columns);
+    SCOPED_TRACE(what);
+    const bool madeLocale = std::string(e.locale).find("ISO") != std::string::npos;
+    if (madeLocale && !locales.ok()) {
+      std::cout << "[ NOTE     ] no localedef here: " << what << " left out\n";
+      continue;
+    }
+    const TerminalDescription description = TerminalDescription::load(e.term, -1, {});
+    const bool startSmall = !e.shrinkDuringGame;
+    ProgramOnPty program({std::string("TERM=") + e.term, std::string("LC_ALL=") + e.locale,
+                          "LOCPATH=" + locales.folder()},
+                         startSmall ? e.rows : 25, startSmall ? e.columns : 80, false, e.traits);
+    auto waitAfter = [&](const std::string& bytes, std::size_t from) {
+      return program.pumpUntil(
+          [&] { return program.output.find(bytes, from) != std::string::npos; });
+    };
+    ASSERT_TRUE(program.waitForOutput(TitlePrompt)) << program.emulator.rowText(12);
+    if (e.hasKeypadMode) {
+      EXPECT_NE(program.output.find(keypadOn), std::string::npos) << "the keypad left numeric";
+    }
+    program.type(" ");
+    ASSERT_TRUE(program.waitForOutput("HOOFDMENU"));
+    std::size_t mark = program.output.size();
+    program.type("2");
+    ASSERT_TRUE(waitAfter("INSTRUKTIES", mark));
+    program.pumpUntil([] { return false; }, 0.1);
+    EXPECT_NE(program.emulator.rowText(11).find(e.een), std::string::npos)
+        << "row 12: " << program.emulator.rowText(11);
+    if (e.traits.latinOutput) {
+      EXPECT_NE(program.output.find("\xE9\xE9n", mark), std::string::npos)
+          << "not as Latin-1 bytes";
+    }
+    mark = program.output.size();
+    program.type("\x1b");
+    ASSERT_TRUE(waitAfter("HOOFDMENU", mark));
+
+    if (e.shrinkDuringGame) {
+      mark = program.output.size();
+      program.type("1");
+      ASSERT_TRUE(waitAfter("Tijd", mark));
+      program.pumpUntil([] { return false; }, 0.2);
+      auto secondsLeft = [&] {
+        std::smatch seconds;
+        const std::string row = program.emulator.rowText(17);
+        return std::regex_search(row, seconds, std::regex(R"(Tijd\.+: +(\d+))"))
+                   ? std::stoi(seconds[1])
+                   : -1;
+      };
+      const int before = secondsLeft();
+      ASSERT_GT(before, 0) << program.emulator.rowText(17);
+      mark = program.output.size();
+      program.resize(e.rows, e.columns);
+      ASSERT_TRUE(waitAfter("te klein", mark));
+      program.pumpUntil([] { return false; }, 0.1);
+      // In its own colours: light grey on black, whatever the terminal's default.
+      int noticeRow = -1;
+      for (int row = 0; row < console::Rows; ++row) {
+        if (program.emulator.rowText(row).find("Het venster") != std::string::npos) noticeRow = row;
+      }
+      ASSERT_GE(noticeRow, 0);
+      const int column = static_cast<int>(program.emulator.rowText(noticeRow).find("Het"));
+      const ExpectedCell noticeCell = shownCell(program.emulator, noticeRow, column);
+      const int colours = description.capabilities().colours;
+      EXPECT_EQ(noticeCell.foreground, console::terminalColourOf(7, colours));
+      EXPECT_EQ(noticeCell.background, console::terminalColourOf(0, colours));
+      program.type("x");  // unseen: dropped
+      program.pumpUntil([] { return false; }, 2.2);
+      mark = program.output.size();
+      program.resize(25, 80);
+      ASSERT_TRUE(waitAfter("Tijd", mark));
+      program.pumpUntil([] { return false; }, 0.2);
+      EXPECT_GE(secondsLeft(), before - 1) << "the countdown ran on behind the notice";
+      EXPECT_EQ(program.emulator.rowText(12).find('X'), std::string::npos)
+          << "a key typed behind the notice reached the field";
+      mark = program.output.size();
+      program.type("\x1b");
+      ASSERT_TRUE(waitAfter("HOOFDMENU", mark));
+    }
+
+    const std::size_t lastTakeOver = program.output.rfind(TitlePrompt);
+    int status = -1;
+    switch (e.wayOut) {
+      case WayOut::menu:
+        program.type("9");
+        status = 0;
+        break;
+      case WayOut::sigterm:
+        kill(program.pid(), SIGTERM);
+        status = 128 + SIGTERM;
+        break;
+      case WayOut::crash:
+        kill(program.pid(), SIGSEGV);
+        status = 128 + SIGSEGV;
+        break;
+    }
+    EXPECT_EQ(program.exitStatus(), status);
+    // Given back: keypad numeric, screen cleared before the alternate screen goes.
+    const std::string giveBack = description.giveBack(false);
+    // Padding aside, which the line's speed adds as NULs.
+    std::string unpadded = program.output.substr(lastTakeOver);
+    std::erase(unpadded, '\0');
+    EXPECT_NE(unpadded.find(giveBack), std::string::npos)
+        << "the terminal was not given back: "
+        << escapedBytes(
+               unpadded.substr(unpadded.size() - std::min<std::size_t>(200, unpadded.size())))
+        << ", not " << escapedBytes(giveBack);
+    if (e.hasKeypadMode) {
+      EXPECT_NE(giveBack.find(keypadOff), std::string::npos);
+      EXPECT_GT(program.output.rfind(keypadOff), program.output.rfind(keypadOn));
+    }
+    EXPECT_TRUE(program.emulator.cursorVisible);
+    EXPECT_FALSE(program.emulator.alternateScreen);
+    if (!e.traits.alternateScreen) {
+      // A terminal that ignored the alternate screen shows a clear one, cursor at the top.
+      for (int row = 0; row < console::Rows; ++row) {
+        EXPECT_EQ(program.emulator.rowText(row), "") << "row " << row + 1 << " left";
+      }
+      EXPECT_EQ(program.emulator.cursor().row, 0);
+      EXPECT_EQ(program.emulator.cursor().col, 0);
+    }
+  }
 }
 
 }  // namespace

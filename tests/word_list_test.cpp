@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "game/game_layout.h"
+#include "tests/fuzz/word_list_invariants.h"
 #include "vocabulary/vocabulary.h"
 
 namespace {
@@ -182,6 +186,21 @@ TEST(WordList, PrintedWordsReadBackAsTheBuiltInList) {
                          Limits)
                 .pairs,
             awkward);
+}
+
+// The fuzz target's seeds, replayed through its rules in every test run.
+TEST(WordList, EverySeedOfTheFuzzCorpusKeepsTheRules) {
+  namespace fs = std::filesystem;
+  const fs::path corpus = fs::path(KAVOR_SOURCE_DIR) / "tests" / "fuzz" / "word_list_corpus";
+  int seeds = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(corpus)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(word_list_invariants::CheckReader(bytes), "") << entry.path();
+    ++seeds;
+  }
+  EXPECT_GE(seeds, 5);
+  EXPECT_EQ(word_list_invariants::Limits.answer, Longest);
 }
 
 TEST(WordList, AHundredThousandPairsLoad) {

@@ -84,10 +84,16 @@ WordListReading ReadWordList(std::string_view bytes, Direction direction,
                              const WordListLimits& limits) {
   WordListReading reading;
   if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
-  std::unordered_set<std::string> seen;
+  // The pairs kept so far, by their index: nothing is copied to look a pair up.
   const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
-  seen.reserve(lines);
   reading.pairs.reserve(lines);
+  const auto& pairs = reading.pairs;
+  const auto hash = [&pairs](std::size_t i) {
+    const std::hash<std::string_view> h;
+    return h(pairs[i].shown) * 31 + h(pairs[i].answer);
+  };
+  const auto same = [&pairs](std::size_t a, std::size_t b) { return pairs[a] == pairs[b]; };
+  std::unordered_set<std::size_t, decltype(hash), decltype(same)> seen(lines, hash, same);
   char32_t separator = 0;
   Characters line;
   int lineNumber = 0;
@@ -170,6 +176,14 @@ WordListReading ReadWordList(std::string_view bytes, Direction direction,
         }
         side += static_cast<char>(*byte);
       }
+      // Inside quotes too: a space at either end would only misplace the template.
+      if (!failed) {
+        const std::size_t first = side.find_first_not_of(' ');
+        side = first == std::string::npos
+                   ? ""
+                   : side.substr(first, side.find_last_not_of(' ') - first + 1);
+        if (side.empty()) fail({WordListError::emptySide, lineNumber, field.column});
+      }
       if (!failed && side.size() > limit) {
         WordListError error{WordListError::tooLong, lineNumber, field.column};
         error.limit = limit;
@@ -180,8 +194,8 @@ WordListReading ReadWordList(std::string_view bytes, Direction direction,
     WordPair pair = direction == Direction::forward
                         ? WordPair{std::move(sides[0]), std::move(sides[1])}
                         : WordPair{std::move(sides[1]), std::move(sides[0])};
-    if (seen.insert(pair.shown + '\t' + pair.answer).second)
-      reading.pairs.push_back(std::move(pair));
+    reading.pairs.push_back(std::move(pair));
+    if (!seen.insert(reading.pairs.size() - 1).second) reading.pairs.pop_back();
   }
   if (reading.errors.empty() && reading.pairs.empty()) {
     reading.errors.push_back({WordListError::noPair, 0, 0});

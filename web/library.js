@@ -48,4 +48,68 @@ mergeInto(LibraryManager.library, {
   kavor_fail: function(message) {
     Module.page.fail(UTF8ToString(message));
   },
+  // The store (web/browser_storage.h): each operation waits for the browser; failures
+  // give -1, and kavor_store_error says why.
+  kavor_store_read__deps: ["$Asyncify"],
+  kavor_store_read: function(name, bytes, length) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      Module.page.store.read(UTF8ToString(name))
+          .then(
+              function(text) {
+                if (text === null) return wakeUp(0);
+                var copy = _malloc(text.length || 1);
+                HEAPU8.set(text, copy);
+                HEAP32[bytes >> 2] = copy;
+                HEAP32[length >> 2] = text.length;
+                wakeUp(1);
+              },
+              function() {
+                wakeUp(-1);
+              });
+    });
+  },
+  kavor_store_write__deps: ["$Asyncify"],
+  kavor_store_write: function(name, bytes, length, append) {
+    var text = HEAPU8.slice(bytes, bytes + length);
+    var key = UTF8ToString(name);
+    return Asyncify.handleSleep(function(wakeUp) {
+      Module.page.store.write(key, text, append !== 0)
+          .then(
+              function() {
+                wakeUp(0);
+              },
+              function() {
+                wakeUp(-1);
+              });
+    });
+  },
+  kavor_store_lock__deps: ["$Asyncify"],
+  kavor_store_lock: function(hold) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      (hold ? Module.page.store.lock() : Module.page.store.unlock())
+          .then(
+              function() {
+                wakeUp(0);
+              },
+              function() {
+                wakeUp(-1);
+              });
+    });
+  },
+  kavor_store_error: function(message, capacity) {
+    return stringToUTF8(Module.page.store.error(), message, capacity);
+  },
+  kavor_store_today: function() {
+    return Module.page.store.today();
+  },
+  // The settings' choices: -1 when none were made, else 1 own list, 2 reverse, 4 learn.
+  kavor_choices: function(listName, capacity) {
+    var choices = Module.page.settings.choices();
+    if (!choices) return -1;
+    stringToUTF8(choices.listName || "", listName, capacity);
+    return (choices.listName ? 1 : 0) | (choices.reverse ? 2 : 0) | (choices.learn ? 4 : 0);
+  },
+  kavor_tell: function(what) {
+    Module.page.settings.tell(UTF8ToString(what));
+  },
 });

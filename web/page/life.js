@@ -16,6 +16,11 @@ const screen = createScreen({
   room: layout.room,
 });
 const sound = createSound();
+const settings = createSettings({
+  button: document.getElementById("settings-button"),
+  dialog: document.getElementById("settings"),
+  notice: document.getElementById("notice"),
+});
 
 // Whether the program takes a key event, asked of it at once (web/main.cpp). A plain
 // call is safe while the program sleeps in its wait (ccall is not: it would wait for the
@@ -100,18 +105,22 @@ function reading(description) {
     else
       window.removeEventListener("beforeunload", onBeforeUnload);
   }
+  settings.screen(description.screen);
   keys.show(description.screen, description.answer, description.caret);
   reader.read(description);
 }
 
 // ---- The program's calls (web/library.js) ----
 const page = {
+  settings,
+  store: settings.store,
   start(look) {
     screen.start(look);
     layout.start(look, screen.fit);
     document.addEventListener("visibilitychange", onVisibilityChange);
     keys.listen();
     reader.listen();
+    settings.listen();
     onVisibilityChange();
     window.focus();
   },

@@ -1,0 +1,49 @@
+// The rules the word-list reader keeps for any bytes at all, checked by its fuzz target
+// and by the unit test that replays the seed corpus.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "vocabulary/word_list.h"
+
+namespace word_list_invariants {
+
+inline constexpr vocabulary::WordListLimits Limits{34, 34};
+
+// "" when every rule holds, else the first one broken.
+inline std::string CheckReader(std::string_view bytes) {
+  using vocabulary::Direction;
+  const auto reading = vocabulary::ReadWordList(bytes, Direction::forward, Limits);
+  if (reading.pairs.empty() == reading.errors.empty()) {
+    return "either pairs or errors, never both and never neither";
+  }
+  int lines = 1;
+  for (char c : bytes) lines += c == '\n';
+  for (const auto& error : reading.errors) {
+    const bool wholeList = error.kind == vocabulary::WordListError::noPair;
+    if (wholeList ? error.line != 0 : error.line < 1 || error.line > lines || error.column < 1) {
+      return "an error outside the list: line " + std::to_string(error.line) + ", column " +
+             std::to_string(error.column);
+    }
+    if (vocabulary::DescribeError(error).empty()) return "an error without words";
+  }
+  for (const auto& pair : reading.pairs) {
+    for (const std::string* side : {&pair.shown, &pair.answer}) {
+      if (side->empty() || side->size() > Limits.answer) return "a side empty or too long";
+      if (side->front() == ' ' || side->back() == ' ') return "a side with spaces around it";
+      for (unsigned char c : *side) {
+        if (c < 0x20 || c == 0x7F) return "a side with a control character";
+      }
+    }
+  }
+  if (!reading.pairs.empty()) {
+    // What the writer makes of the pairs reads back as the same pairs.
+    const auto again = vocabulary::ReadWordList(
+        vocabulary::WriteWordList(reading.pairs, Direction::forward), Direction::forward, Limits);
+    if (again.pairs != reading.pairs) return "the written list does not read back the same";
+  }
+  return "";
+}
+
+}  // namespace word_list_invariants

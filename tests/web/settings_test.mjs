@@ -1,0 +1,448 @@
+// The settings dialog: an own word list, learning, the progress kept in the browser and
+// carried to and from the terminal edition; two tabs on one store; a store that fails.
+import assert from "node:assert/strict";
+import {execFileSync} from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import {after, before, test} from "node:test";
+
+import {fieldWaiting, launch, root, serve, showsText, siteFolder, waitFor} from "./browser.mjs";
+
+let server, site, browser;
+
+before(async () => {
+  server = await serve();
+  site = await serve(siteFolder);
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.server.close();
+  site?.server.close();
+});
+
+// A list of the learner's own, as a spreadsheet might export it, and its pairs.
+const Pairs = [
+  ["Haus", "huis"], ["Baum", "boom"], ["Hund", "hond"], ["Katze", "kat"], ["Tisch", "tafel"],
+  ["Stuhl", "stoel"]
+];
+const ListFile = {
+  name: "eigen lijst.csv",
+  mimeType: "text/csv",
+  buffer: Buffer.from("\ufeff# mijn les\r\n" + Pairs.map(([g, d]) => `${g};${d}\r\n`).join("")),
+};
+const answers = new Map(Pairs);
+// A window with room above the screen, where the settings' button shows.
+const Window = {
+  viewport: {width: 1080, height: 700}
+};
+
+async function newPage(context, url = server.url) {
+  const page = await context.newPage();
+  page.on("pageerror", (error) => console.error("page error:", error.message));
+  await page.goto(url);
+  await showsText(page, 10, "KAVOR");
+  return page;
+}
+
+// Opens the dialog, takes the list with learning on and applies: the page starts anew.
+async function chooseListAndLearn(page) {
+  await page.click("#settings-button");
+  await page.setInputFiles("#list-file", ListFile);
+  await waitFor(
+      page, () => document.getElementById("list-state").textContent.includes("6 woordparen"),
+      "the list's pairs counted");
+  await page.check("#learn");
+  await Promise.all([page.waitForEvent("load"), page.click("#settings-apply")]);
+  await showsText(page, 10, "KAVOR");
+}
+
+async function startGame(page) {
+  await page.keyboard.press("Enter");
+  await showsText(page, 9, "HOOFDMENU");
+  await page.keyboard.press("1");
+}
+
+// Answers the word that shows, right or wrong; gives its shown side once judged.
+async function answerWord(page, right) {
+  await fieldWaiting(page);
+  const shown = await page.evaluate(() => kavor.text(8).slice(1, 38).trim());
+  assert.ok(answers.has(shown), `"${shown}" is not of the list`);
+  await page.keyboard.type(right ? answers.get(shown) : "xxx");
+  await page.keyboard.press("Enter");
+  await waitFor(page, () => kavor.text(21).trim() !== "", "the verdict");
+  assert.equal((await page.evaluate(() => kavor.text(21))).trim(), right ? "GOED" : "FOUT", shown);
+  return shown;
+}
+
+// The progress text as the store holds it.
+const storedProgress = (page) =>
+    page.evaluate(() => new Promise((resolve, reject) => {
+                    const open = indexedDB.open("kavor");
+                    open.onerror = () => reject(open.error);
+                    open.onsuccess = () => {
+                      const get =
+                          open.result.transaction("texts").objectStore("texts").get("progress");
+                      get.onsuccess = () => {
+                        open.result.close();
+                        resolve(get.result ? new TextDecoder().decode(get.result) : null);
+                      };
+                    };
+                  }));
+
+const answerLines = (text) =>
+    text.split("\n").filter((line) => line.startsWith("answer\t")).map((line) => line.split("\t"));
+
+// The words judged in each game, whether still in the journal or folded into its record.
+function wordsByGame(text) {
+  const games = {};
+  for (const [kind, number, , , words] of text.split("\n").map((line) => line.split("\t"))) {
+    if (kind === "answer") games[number] = (games[number] ?? 0) + 1;
+    if (kind === "game") games[number] = (games[number] ?? 0) + Number(words);
+  }
+  return games;
+}
+
+const progressView = async (page) => {
+  if (!(await page.evaluate(() => document.getElementById("settings").open))) {
+    await page.click("#settings-button");
+  }
+  await waitFor(
+      page, () => document.getElementById("progress-view").textContent !== "", "the progress");
+  return page.textContent("#progress-view");
+};
+
+test("a plain page reads and writes nothing of the browser's storage", async () => {
+  const context = await browser.newContext(Window);
+  const page = await newPage(context);
+  await startGame(page);
+  await fieldWaiting(page);
+  await page.keyboard.press("Escape");
+  await showsText(page, 9, "HOOFDMENU");
+  // Looking at the settings and leaving them keeps it so.
+  assert.equal(await progressView(page), "Nog geen voortgang bewaard.");
+  await page.click("#settings-cancel");
+  assert.deepEqual(
+      await page.evaluate(async () => ({
+                            databases: (await indexedDB.databases()).map((d) => d.name),
+                            local: localStorage.length
+                          })),
+      {databases: [], local: 0});
+  assert.equal(await page.evaluate(() => document.activeElement.id), "typing");
+  await context.close();
+});
+
+test(
+    "a list file, a few words with learning, and after a reload the progress is there",
+    async () => {
+      const context = await browser.newContext(Window);
+      const page = await newPage(context);
+      await chooseListAndLearn(page);
+      await startGame(page);
+      const right = await answerWord(page, true);
+      const missed = await answerWord(page, false);
+      const third = await answerWord(page, false);
+      // The answers are kept as they are judged, before the game ends.
+      const kept = answerLines(await storedProgress(page));
+      assert.deepEqual(
+          kept.map((line) => [line[3], line[4]]),
+          [["right", right], ["wrong", missed], ["wrong", third]]);
+      await page.keyboard.press("Escape");
+      await showsText(page, 9, "HOOFDMENU");
+
+      await page.reload();
+      await showsText(page, 10, "KAVOR");
+      const view = await progressView(page);
+      assert.match(view, /eigen lijst\.csv/);
+      assert.match(view, /Gespeelde spellen: 1/);
+      assert.match(view, /\s3\s+1\s+2\s+33\s/, view);
+      assert.match(view, new RegExp(`${missed}\\s+${answers.get(missed)}`));
+      // The choices stand as they were made.
+      assert.equal(await page.isChecked("#learn"), true);
+      assert.match(await page.textContent("#list-state"), /eigen lijst\.csv: 6 woordparen/);
+
+      // In the schedule: the missed pairs come back in the next game, the right one later.
+      assert.match(view, /vak 1 \(het volgende spel\)\s+2\n/);
+      assert.match(view, /vak 2 \(na 1 dag\)\s+1\n/);
+      await page.click("#settings-cancel");
+      await context.close();
+    });
+
+test("choices made during a game take effect when it ends", async () => {
+  const context = await browser.newContext(Window);
+  const page = await newPage(context);
+  await startGame(page);
+  await fieldWaiting(page);
+  await page.click("#settings-button");
+  await page.check("input[name=direction][value=reverse]");
+  await page.click("#settings-apply");
+  assert.match(await page.textContent("#notice"), /vanaf het volgende spel/);
+  // The game goes on as it was, with the program's field given its keys back.
+  assert.equal(await page.evaluate(() => document.activeElement.id), "typing");
+  await page.keyboard.type("xxx");
+  await page.keyboard.press("Enter");
+  await waitFor(page, () => kavor.text(21).trim() === "FOUT", "the verdict");
+  await Promise.all([page.waitForEvent("load"), page.keyboard.press("Escape")]);
+  await showsText(page, 10, "KAVOR");
+  assert.deepEqual(
+      await page.evaluate(() => JSON.parse(localStorage.getItem("kavor.choices"))),
+      {listName: null, reverse: true, learn: false});
+  await context.close();
+});
+
+test("two tabs answering at once lose no answer", async () => {
+  const context = await browser.newContext(Window);
+  const first = await newPage(context);
+  await chooseListAndLearn(first);
+  const second = await newPage(context);
+  await Promise.all([startGame(first), startGame(second)]);
+  const rounds = 4;
+  for (let i = 0; i < rounds; i++) {
+    await Promise.all([answerWord(first, i % 2 === 0), answerWord(second, i % 2 === 1)]);
+  }
+  // A third tab starting folds the journal into the records while the two go on.
+  const [third] =
+      await Promise.all([newPage(context), answerWord(first, true), answerWord(second, false)]);
+  await Promise.all([third.reload(), answerWord(first, true), answerWord(second, false)]);
+  assert.deepEqual(
+      wordsByGame(await storedProgress(third)), {1: rounds + 2, 2: rounds + 2},
+      "each tab its own game, with every answer");
+  const view = await progressView(third);
+  assert.match(view, /Gespeelde spellen: 2/);
+  assert.equal(
+      [...view.matchAll(/^  \d{4}-\d\d-\d\d +6 +[24] +[24] +[36][73]$/gm)].length, 2, view);
+  await context.close();
+});
+
+test("a list with errors shows them in the dialog, and nothing is taken", async () => {
+  const context = await browser.newContext(Window);
+  const page = await newPage(context);
+  // Dropped onto the page: the dialog opens with what is wrong, line and column.
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.items.add(new File(["Haus\thuis\nBaum\n\tleer\n"], "fout.txt", {type: "text/plain"}));
+    for (const type of ["dragenter", "dragover", "drop"]) {
+      document.body.dispatchEvent(
+          new DragEvent(type, {dataTransfer: data, bubbles: true, cancelable: true}));
+    }
+  });
+  await waitFor(
+      page, () => document.querySelectorAll("#list-errors li").length === 2, "the list's errors");
+  assert.equal(await page.evaluate(() => document.getElementById("settings").open), true);
+  assert.match(await page.textContent("#list-state"), /fout\.txt kan niet worden gebruikt/);
+  assert.deepEqual(await page.locator("#list-errors li").allTextContents(), [
+    "regel 2, kolom 5: maar een kant: de twee kanten worden gescheiden door een tab, ';' of ','",
+    "regel 3, kolom 1: het getoonde woord is leeg",
+  ]);
+  await page.click("#settings-apply");
+  assert.match(await page.textContent("#settings-state"), /kan niet worden gebruikt/);
+  assert.equal(await page.evaluate(() => document.getElementById("settings").open), true);
+  assert.equal(await page.evaluate(() => localStorage.length), 0);
+  await context.close();
+});
+
+// The names Chromium gives the dialog's controls in its accessibility tree, by role.
+async function accessibleNames(page) {
+  const session = await page.context().newCDPSession(page);
+  const {nodes} = await session.send("Accessibility.getFullAXTree");
+  const names = {};
+  for (const node of nodes) {
+    if (node.ignored) continue;
+    const role = node.role?.value, name = node.name?.value;
+    if (name) (names[role] ??= []).push(name);
+  }
+  return names;
+}
+
+test("the dialog works by keyboard, and its controls have their labels", async () => {
+  const context = await browser.newContext(Window);
+  const page = await newPage(context);
+  const focused = () => page.evaluate(() => document.activeElement.id);
+  // The button stands first on the page: Shift+Tab from the program's field reaches it,
+  // and Enter opens the dialog.
+  assert.equal(await focused(), "typing");
+  await page.keyboard.press("Shift+Tab");
+  assert.equal(await focused(), "settings-button");
+  await page.keyboard.press("Enter");
+  assert.equal(await page.evaluate(() => document.getElementById("settings").open), true);
+  for (let i = 0; i < 20 && await focused() !== "learn"; i++) await page.keyboard.press("Tab");
+  assert.equal(await focused(), "learn");
+  await page.keyboard.press("Space");
+  assert.equal(await page.isChecked("#learn"), true);
+
+  const names = await accessibleNames(page);
+  assert.ok(names.dialog?.includes("Instellingen"), JSON.stringify(names.dialog));
+  assert.ok(names.checkbox?.some((n) => n.startsWith("Leren:")), JSON.stringify(names.checkbox));
+  for (const name
+           of ["De ingebouwde lijst (Duits en Nederlands)", "Een eigen lijst",
+               "De eerste kant tonen, de tweede intypen",
+               "De tweede kant tonen, de eerste intypen"]) {
+    assert.ok(names.radio?.includes(name), `radio "${name}" in ${JSON.stringify(names.radio)}`);
+  }
+  for (const name of ["Toepassen", "Annuleren", "Voortgang opslaan als bestand"]) {
+    assert.ok(names.button?.includes(name), `button "${name}" in ${JSON.stringify(names.button)}`);
+  }
+  const all = Object.values(names).flat();
+  for (const name of ["Kies een bestand met een eigen lijst", "Voortgang uit een bestand lezen"]) {
+    assert.ok(all.includes(name), `the file picker "${name}"`);
+  }
+
+  // Esc leaves the dialog, keeps nothing, and gives the program its keys back.
+  await page.keyboard.press("Escape");
+  assert.equal(await page.evaluate(() => document.getElementById("settings").open), false);
+  assert.equal(await page.evaluate(() => localStorage.length), 0);
+  assert.equal(await focused(), "typing");
+  await page.keyboard.press("x");
+  await showsText(page, 9, "HOOFDMENU");
+  await context.close();
+});
+
+test("the progress goes to a file the terminal edition reads, and comes back", async () => {
+  const context = await browser.newContext(Window);
+  const page = await newPage(context);
+  await chooseListAndLearn(page);
+  await startGame(page);
+  await answerWord(page, false);
+  await answerWord(page, true);
+  await page.keyboard.press("Escape");
+  const view = await progressView(page);
+  const [download] =
+      await Promise.all([page.waitForEvent("download"), page.click("#progress-save")]);
+  assert.equal(download.suggestedFilename(), "progress");
+
+  // The terminal's --stats on that file and the same list says what the dialog says.
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "kavor-web-"));
+  try {
+    fs.mkdirSync(path.join(folder, "kavor"), {mode: 0o700});
+    await download.saveAs(path.join(folder, "kavor", "progress"));
+    assert.match(
+        fs.readFileSync(path.join(folder, "kavor", "progress"), "utf8"), /^KAVOR progress 1\n/);
+    fs.writeFileSync(path.join(folder, ListFile.name), ListFile.buffer);
+    const stats = execFileSync(
+        path.join(root, "build/kavor"), ["--words", path.join(folder, ListFile.name), "--stats"], {
+          env: {...process.env, XDG_STATE_HOME: folder, LANG: "C.UTF-8", LC_ALL: "C.UTF-8"},
+          encoding: "utf8"
+        });
+    assert.equal(stats.trimEnd(), view.trimEnd());
+
+    // Read back into a browser that has none: the same progress.
+    const other = await browser.newContext(Window);
+    const fresh = await newPage(other);
+    await fresh.click("#settings-button");
+    await fresh.setInputFiles("#progress-file", path.join(folder, "kavor", "progress"));
+    await waitFor(
+        fresh, () => document.getElementById("progress-state").textContent.includes("gelezen"),
+        "the progress read");
+    await fresh.setInputFiles("#list-file", ListFile);
+    await waitFor(
+        fresh, () => document.getElementById("progress-view").textContent.includes("lijst.csv"),
+        "the progress of the list");
+    assert.equal((await fresh.textContent("#progress-view")).trimEnd(), view.trimEnd());
+    // A file that is no progress is refused, and what is kept stays.
+    await fresh.setInputFiles(
+        "#progress-file", {name: "lijst.csv", mimeType: "text/csv", buffer: ListFile.buffer});
+    await waitFor(
+        fresh,
+        () => document.getElementById("progress-state").textContent.includes("geen voortgang"),
+        "the refusal");
+    assert.match(await storedProgress(fresh), /^KAVOR progress 1\n/);
+    await other.close();
+  } finally {
+    fs.rmSync(folder, {recursive: true, force: true});
+  }
+  await context.close();
+});
+
+test("a store that fails does not stop the game, and the learner is told", async () => {
+  const context = await browser.newContext(Window);
+  const page = await newPage(context);
+  await chooseListAndLearn(page);
+  // From now on the browser's storage is full.
+  await page.evaluate(() => {
+    IDBObjectStore.prototype.put = function() {
+      throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+    };
+  });
+  await startGame(page);
+  await answerWord(page, true);
+  await answerWord(page, false);
+  assert.equal(await page.isVisible("#notice"), true);
+  assert.match(await page.textContent("#notice"), /opslag van de browser is vol/);
+  await context.close();
+});
+
+test("a lock that another tab keeps does not freeze the game", async () => {
+  const context = await browser.newContext(Window);
+  const page = await newPage(context);
+  await chooseListAndLearn(page);
+  await startGame(page);
+  await answerWord(page, true);
+  // Work stopped in the middle, holding the store's lock for good.
+  await page.evaluate(() => {
+    navigator.locks.request("kavor-store", () => new Promise(() => {}));
+  });
+  await answerWord(page, false);
+  await answerWord(page, true);
+  assert.match(await page.textContent("#notice"), /niet onthouden/);
+  await context.close();
+});
+
+test("a damaged progress is kept aside, never overwritten, and the learner is told", async () => {
+  const context = await browser.newContext(Window);
+  const page = await newPage(context);
+  await chooseListAndLearn(page);
+  const damaged = "KAVOR progress 1\npair\tforward\tnot a box\n";
+  await page.evaluate(
+      (text) => new Promise((resolve) => {
+        const open = indexedDB.open("kavor");
+        open.onsuccess = () => {
+          const tx = open.result.transaction("texts", "readwrite");
+          tx.objectStore("texts").put(new TextEncoder().encode(text), "progress");
+          tx.oncomplete = () => {
+            open.result.close();
+            resolve();
+          };
+        };
+      }),
+      damaged);
+  await page.reload();
+  await showsText(page, 10, "KAVOR");
+  await startGame(page);
+  const missed = await answerWord(page, false);
+  assert.match(await page.textContent("#notice"), /was beschadigd/);
+  const texts =
+      await page.evaluate(() => new Promise((resolve) => {
+                            const open = indexedDB.open("kavor");
+                            open.onsuccess = () => {
+                              const store = open.result.transaction("texts").objectStore("texts");
+                              const keys = store.getAllKeys(), values = store.getAll();
+                              values.onsuccess = () => resolve(Object.fromEntries(keys.result.map(
+                                  (key, i) => [key, new TextDecoder().decode(values.result[i])])));
+                            };
+                          }));
+  const aside = Object.keys(texts).filter((key) => key.startsWith("progress.damaged-"));
+  assert.equal(aside.length, 1, Object.keys(texts).join(", "));
+  assert.equal(texts[aside[0]], damaged);
+  assert.match(texts.progress, new RegExp(`answer\t1\t.*\twrong\t${missed}\t`));
+  await context.close();
+});
+
+test("offline, the installed app takes a list and keeps its progress", async () => {
+  const context = await browser.newContext(Window);
+  const page = await newPage(context, site.url);
+  await page.evaluate(async () => navigator.serviceWorker.ready);
+  await page.reload();
+  await showsText(page, 10, "KAVOR");
+  await context.setOffline(true);
+  const asked = site.server.requests.length;
+  await chooseListAndLearn(page);
+  await startGame(page);
+  const missed = await answerWord(page, false);
+  await page.reload();
+  await showsText(page, 10, "KAVOR");
+  assert.match(await progressView(page), new RegExp(`${missed}\\s+${answers.get(missed)}`));
+  assert.equal(site.server.requests.length, asked, "the server heard nothing");
+  await context.close();
+});

@@ -1,0 +1,88 @@
+#include "web/browser_storage.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+// The page's half, in web/library.js.
+extern "C" {
+int kavor_store_read(const char* name, char** bytes, int* length);
+int kavor_store_write(const char* name, const char* bytes, int length, int append);
+int kavor_store_lock(int hold);
+int kavor_store_error(char* message, int capacity);
+int kavor_store_today();
+int kavor_choices(char* listName, int capacity);
+}
+
+namespace console {
+namespace {
+
+[[noreturn]] void fail() {
+  std::string message(200, '\0');
+  message.resize(static_cast<std::size_t>(
+      kavor_store_error(message.data(), static_cast<int>(message.size()))));
+  throw StorageError(message.empty() ? "the browser refused its storage" : message);
+}
+
+}  // namespace
+
+std::optional<std::string> BrowserStorage::read(std::string_view name) {
+  char* bytes = nullptr;
+  int length = 0;
+  const int found = kavor_store_read(std::string(name).c_str(), &bytes, &length);
+  if (found < 0) fail();
+  if (found == 0) return std::nullopt;
+  std::string text(bytes, static_cast<std::size_t>(length));
+  std::free(bytes);
+  return text;
+}
+
+void BrowserStorage::write(std::string_view name, std::string_view text, bool append) {
+  if (kavor_store_write(std::string(name).c_str(), text.data(), static_cast<int>(text.size()),
+                        append ? 1 : 0) != 0) {
+    fail();
+  }
+}
+
+void BrowserStorage::replace(std::string_view name, std::string_view text) {
+  write(name, text, false);
+}
+
+void BrowserStorage::append(std::string_view name, std::string_view text) {
+  // The page appends within one transaction, which two tabs never interleave.
+  write(name, text, true);
+}
+
+void BrowserStorage::exclusive(const std::function<void()>& work) {
+  // One program on one thread: nesting would wait for itself.
+  if (inExclusive_) throw std::logic_error("exclusive work within exclusive work");
+  if (kavor_store_lock(1) != 0) fail();
+  inExclusive_ = true;
+  try {
+    work();
+  } catch (...) {
+    inExclusive_ = false;
+    kavor_store_lock(0);
+    throw;
+  }
+  inExclusive_ = false;
+  if (kavor_store_lock(0) != 0) fail();
+}
+
+Day BrowserStorage::today() {
+  return kavor_store_today();
+}
+
+std::optional<PageChoices> StoredChoices() {
+  std::string name(1024, '\0');
+  const int bits = kavor_choices(name.data(), static_cast<int>(name.size()));
+  if (bits < 0) return std::nullopt;
+  name.resize(name.find('\0'));
+  PageChoices choices;
+  choices.ownList = (bits & 1) != 0;
+  choices.reverse = (bits & 2) != 0;
+  choices.learn = (bits & 4) != 0;
+  if (choices.ownList) choices.listName = name;
+  return choices;
+}
+
+}  // namespace console
