@@ -442,12 +442,13 @@ void TerminalMachine::readInput(std::deque<std::string>& keys) {
     if (n == 0 || errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) break;
     fail(std::string("cannot read from the terminal: ") + std::strerror(errno), 128 + SIGHUP);
   }
-  inputHeldBack_ = arrived.size() == room;
   const double t = now();
   decoder_.feed(arrived, t);
   for (std::string& key : decoder_.takeAt(t)) {
     if (!actOnControlKey(key)) keys.push_back(std::move(key));
   }
+  // Bytes that made no key (a sequence begun, a report) leave room: reading goes on.
+  inputHeldBack_ = keys.size() >= KeyQueueRoom;
   if (decoder_.takeKeyboardReport() && !keyboardEnhanced_ && !finished_) enhanceKeyboard();
   actOnSignals();
 }
@@ -546,6 +547,7 @@ void TerminalMachine::holdWhileTooSmall() {
     pauseClock();
     if (pendingResize || pendingRepaint) takeNewSize();
   }
+  inputHeldBack_ = false;  // the queue that filled up was the hold's own
   resumeClock();
 }
 

@@ -44,6 +44,7 @@
 #include "terminal/screen_presenter.h"
 #include "terminal/terminal_description.h"
 #include "tests/game_test_player.h"
+#include "tests/program_on_pty.h"
 #include "vocabulary/vocabulary.h"
 
 namespace {
@@ -51,6 +52,9 @@ namespace {
 using console::Screen;
 using console::TerminalCapabilities;
 using console::TerminalDescription;
+using e2e::Emulator;
+using e2e::ProgramOnPty;
+using e2e::TerminalTraits;
 
 // How an entry's line-drawing characters show.
 enum class LineDrawing {
@@ -126,107 +130,6 @@ const Entry Entries[] = {
 
 // What the user had on the screen before the program started.
 const std::string UserScreen = "user@host:~$ kavor\r\n";
-
-// The emulator and what its callbacks tell of the terminal's state.
-class Emulator {
- public:
-  // `alternateScreen` false: one that ignores it, as mosh and GNU screen without altscreen.
-  explicit Emulator(bool utf8, bool alternateScreen = true)
-      : vt_(vterm_new(console::Rows, console::Columns)) {
-    vterm_set_utf8(vt_, utf8);
-    vterm_output_set_callback(vt_, &Emulator::onOutput, this);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_enable_altscreen(screen_, alternateScreen ? 1 : 0);
-    static const VTermScreenCallbacks callbacks = {
-        .damage = nullptr,
-        .moverect = nullptr,
-        .movecursor = nullptr,
-        .settermprop = &Emulator::onProperty,
-        .bell = nullptr,
-        .resize = nullptr,
-        .sb_pushline = nullptr,
-        .sb_popline = nullptr,
-    };
-    vterm_screen_set_callbacks(screen_, &callbacks, this);
-    static const VTermParserCallbacks unknown = {
-        .text = nullptr,
-        .control = nullptr,
-        .escape = nullptr,
-        .csi = &Emulator::onUnknownCsi,
-        .osc = nullptr,
-        .dcs = nullptr,
-        .resize = nullptr,
-    };
-    vterm_screen_set_unrecognised_fallbacks(screen_, &unknown, this);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~Emulator() { vterm_free(vt_); }
-  Emulator(const Emulator&) = delete;
-  Emulator& operator=(const Emulator&) = delete;
-
-  void feed(const std::string& bytes) {
-    vterm_input_write(vt_, bytes.data(), bytes.size());
-    vterm_screen_flush_damage(screen_);
-  }
-  VTermScreenCell cell(int row, int column) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, {row, column}, &cell);
-    return cell;
-  }
-  VTermPos cursor() const {
-    VTermPos pos{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return pos;
-  }
-  bool penIsPlain() const {
-    VTermState* state = vterm_obtain_state(vt_);
-    VTermValue bold{}, reverse{}, blink{}, font{}, fg{}, bg{};
-    vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &bold);
-    vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &reverse);
-    vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &blink);
-    vterm_state_get_penattr(state, VTERM_ATTR_FONT, &font);
-    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);
-    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &bg);
-    return !bold.boolean && !reverse.boolean && !blink.boolean && font.number == 0 &&
-           VTERM_COLOR_IS_DEFAULT_FG(&fg.color) && VTERM_COLOR_IS_DEFAULT_BG(&bg.color);
-  }
-  std::string rowText(int row) const {
-    char text[4 * console::Columns + 1] = {};
-    const std::size_t n =
-        vterm_screen_get_text(screen_, text, sizeof text - 1, {row, row + 1, 0, console::Columns});
-    return std::string(text, n);
-  }
-
-  bool cursorVisible = true;
-  bool alternateScreen = false;
-  int keyboardPushes = 0;
-  std::vector<std::string> unknownSequences;
-  std::string answers;  // what the terminal sends back (the cursor position reports)
-
- private:
-  static void onOutput(const char* bytes, std::size_t length, void* user) {
-    static_cast<Emulator*>(user)->answers.append(bytes, length);
-  }
-  static int onProperty(VTermProp property, VTermValue* value, void* user) {
-    auto* self = static_cast<Emulator*>(user);
-    if (property == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = value->boolean;
-    if (property == VTERM_PROP_ALTSCREEN) self->alternateScreen = value->boolean;
-    return 1;
-  }
-  static int onUnknownCsi(const char* leader, const long[], int, const char* intermediates,
-                          char command, void* user) {
-    auto* self = static_cast<Emulator*>(user);
-    const std::string lead = leader ? leader : "";
-    if (command == 'u' && lead == ">") ++self->keyboardPushes;
-    if (command == 'u' && lead == "<") --self->keyboardPushes;
-    self->unknownSequences.push_back("CSI " + lead + (intermediates ? intermediates : "") +
-                                     command);
-    return 1;
-  }
-
-  VTerm* vt_;
-  VTermScreen* screen_;
-};
 
 // The code points of the DEC special graphics set that the program's glyphs use.
 char32_t decGraphic(char c) {
@@ -802,124 +705,6 @@ TEST(TerminalEmulator, TheEntriesOfNcursesBaseAreAllThere) {
 }
 
 // ---- The real program on a pseudo-terminal of the test's own ----
-
-// The program started on a new pseudo-terminal of `rows` x `columns` (0 x 0: one that nobody
-// sized), with `environment` on top of the test's own. Its output goes to an emulator.
-// The terminal that the program's output goes to, where it is not a plain UTF-8 one.
-struct TerminalTraits {
-  bool decodesUtf8 = true;
-  bool alternateScreen = true;
-  bool answers = false;      // answers the cursor position request
-  bool latinOutput = false;  // shows single bytes as ISO-8859-1 characters
-};
-
-class ProgramOnPty {
- public:
-  ProgramOnPty(const std::vector<std::string>& environment, int rows = 25, int columns = 80,
-               bool nonBlocking = false, TerminalTraits traits = {})
-      : emulator(traits.decodesUtf8 && !traits.latinOutput, traits.alternateScreen),
-        traits_(traits) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      for (const char* name :
-           {"LINES", "COLUMNS", "SSH_CONNECTION", "SSH_TTY", "NO_COLOR", "ESCDELAY", "LC_ALL"}) {
-        unsetenv(name);
-      }
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LANG", "C.UTF-8", 1);
-      for (const std::string& variable : environment) putenv(strdup(variable.c_str()));
-      // As another program may leave it: the terminal's descriptions non-blocking.
-      if (nonBlocking) fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
-      execl(KAVOR_BINARY, KAVOR_BINARY, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  }
-  ~ProgramOnPty() {
-    if (pid_ > 0 && status_ < 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
-  ProgramOnPty(const ProgramOnPty&) = delete;
-  ProgramOnPty& operator=(const ProgramOnPty&) = delete;
-
-  // Reads what the program wrote until `ready` holds or `seconds` pass.
-  bool pumpUntil(const std::function<bool()>& ready, double seconds = 10) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-      if (ready()) return true;
-      if (std::chrono::steady_clock::now() >= until) return false;
-      pollfd in{master_, POLLIN, 0};
-      if (poll(&in, 1, 20) > 0) {
-        char buffer[4096];
-        const ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n > 0) {
-          const std::string bytes(buffer, static_cast<std::size_t>(n));
-          output += bytes;
-          emulator.feed(traits_.latinOutput ? latin1ToUtf8(bytes) : bytes);
-          if (traits_.answers) type(emulator.answers);
-          emulator.answers.clear();
-        } else if (n < 0 && errno == EIO) {
-          // The program has closed the terminal: nothing more will come.
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-      }
-    }
-  }
-  bool waitForOutput(const std::string& bytes, double seconds = 10) {
-    return pumpUntil([&] { return output.find(bytes) != std::string::npos; }, seconds);
-  }
-  void type(const std::string& bytes) const {
-    [[maybe_unused]] ssize_t n = write(master_, bytes.data(), bytes.size());
-  }
-  void resize(int rows, int columns) const {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    ioctl(master_, TIOCSWINSZ, &size);
-  }
-  pid_t pid() const { return pid_; }
-  // The exit status (128 + the signal for a signal's end), or -1 when it did not end.
-  int exitStatus(double seconds = 10) {
-    pumpUntil(
-        [&] {
-          int status = 0;
-          if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-          status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-          return true;
-        },
-        seconds);
-    pumpUntil([] { return false; }, 0.1);  // what is still in the terminal
-    return status_;
-  }
-  std::string output;
-  Emulator emulator;
-
- private:
-  static std::string latin1ToUtf8(const std::string& bytes) {
-    std::string text;
-    for (char c : bytes) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte < 0x80) {
-        text += c;
-      } else {
-        text += static_cast<char>(0xC0 | byte >> 6);
-        text += static_cast<char>(0x80 | (byte & 0x3F));
-      }
-    }
-    return text;
-  }
-
-  TerminalTraits traits_;
-  int master_ = -1;
-  pid_t pid_ = -1;
-  int status_ = -1;
-};
 
 const std::string TitlePrompt = "Druk op een willekeurige toets";
 
