@@ -125,8 +125,9 @@ int showStats(const shell::Options& options, const Drill& drill) {
     if (const auto text = storage.read(game::ProgressStore::Name)) {
       game::ProgressReading reading = game::ReadProgress(*text);
       if (!reading.progress) {
-        std::fprintf(stderr, "kavor: %s: %s\n", storage.describe(game::ProgressStore::Name).c_str(),
-                     reading.error.c_str());
+        std::fprintf(stderr, "kavor: %s: %s\n",
+                     visible(storage.describe(game::ProgressStore::Name)).c_str(),
+                     visible(reading.error).c_str());
         return 1;
       }
       progress = std::move(*reading.progress);
