@@ -281,6 +281,12 @@ void TerminalMachine::probeTerminal() {
 }
 
 void TerminalMachine::armEmergencyReset() {
+  // A fatal signal sent meanwhile waits until the new reset is in place, instead of
+  // finding none armed and leaving the terminal as it is.
+  sigset_t fatal, previous;
+  sigemptyset(&fatal);
+  for (int s : fatalSignals) sigaddset(&fatal, s);
+  pthread_sigmask(SIG_BLOCK, &fatal, &previous);
   emergencyArmed = 0;
   emergencyInUse_ = 1 - emergencyInUse_;
   std::string& reset = emergencyBytes_[emergencyInUse_];
@@ -295,6 +301,7 @@ void TerminalMachine::armEmergencyReset() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESETHAND;
   for (int s : fatalSignals) sigaction(s, &action, nullptr);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 std::string TerminalMachine::leaveSequence() const {
