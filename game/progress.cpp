@@ -282,8 +282,9 @@ std::string WriteProgress(const Progress& progress) {
       text += '\n';
     }
   }
+  // A game with no answer yet stays too: it may be another KAVOR's, still being played,
+  // whose answers follow and whose number no new game may take.
   for (const auto& [number, game] : progress.games) {
-    if (game.words == 0) continue;
     text += "game\t" + std::to_string(number) + '\t' + DateText(game.date) + '\t';
     text += DirectionName(game.direction);
     text += '\t' + std::to_string(game.words) + '\t' + std::to_string(game.right) + '\t' +

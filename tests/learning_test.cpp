@@ -259,6 +259,23 @@ TEST(ProgressStore, TwoProgramsAtOnceLoseNothing) {
   EXPECT_EQ(third.progress().games.at(b).words, 20);
 }
 
+// A second KAVOR that starts while the first has begun a game but not yet answered in it
+// compacts the journal; the first's game must stay, with its number its own.
+TEST(ProgressStore, AGameWithoutAnAnswerYetOutlivesAnotherProgramsStart) {
+  console::MemoryStorage storage(Monday);
+  game::ProgressStore first(storage);
+  const int a = first.startGame(Direction::forward, "built-in");
+  game::ProgressStore second(storage);  // compacts at its start
+  const int b = second.startGame(Direction::forward, "built-in");
+  EXPECT_NE(a, b);
+  first.record(a, Judgement::right, Word(1));
+  second.record(b, Judgement::wrong, Word(2));
+  const auto reading = game::ReadProgress(storage.texts().at("progress"));
+  ASSERT_TRUE(reading.progress) << reading.error;
+  EXPECT_EQ(reading.progress->games.at(a).words, 1);
+  EXPECT_EQ(reading.progress->games.at(b).words, 1);
+}
+
 TEST(ProgressStore, AFullDiskKeepsWhatWasKeptAndSaysWhy) {
   console::MemoryStorage storage(Monday);
   game::ProgressStore store(storage);
