@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "terminal/terminal_description.h"
+#include "tests/escaped.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ using console::KeyDecoder;
 using console::KeySequence;
 using console::LocalEscapeDelay;
 using console::RemoteEscapeDelay;
+using tests::Escaped;
 namespace scan = console::scan;
 
 using Keys = std::vector<std::string>;
@@ -32,28 +34,10 @@ struct Case {
   Keys expected;
 };
 
-// The bytes as a C string literal would spell them, for failure messages.
-std::string escaped(std::string_view bytes) {
-  std::string text;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\\') {
-      text += "\\\\";
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      text += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      text += hex;
-    }
-  }
-  return text;
-}
-
 std::string show(const Keys& keys) {
   std::string text = "{";
   for (const std::string& key : keys)
-    text += (text.size() > 1 ? ", \"" : "\"") + escaped(key) + "\"";
+    text += (text.size() > 1 ? ", \"" : "\"") + Escaped(key) + "\"";
   return text + "}";
 }
 
@@ -69,7 +53,7 @@ Keys decodeAll(std::string_view input, InputEncoding encoding = InputEncoding::u
 
 void expectDecodes(const std::vector<Case>& cases, InputEncoding encoding = InputEncoding::utf8) {
   for (const Case& c : cases) {
-    EXPECT_EQ(show(decodeAll(c.input, encoding)), show(c.expected)) << "input " << escaped(c.input);
+    EXPECT_EQ(show(decodeAll(c.input, encoding)), show(c.expected)) << "input " << Escaped(c.input);
   }
 }
 
@@ -325,12 +309,12 @@ TEST(KeyDecoderSplitInput, EverySplitPointGivesTheSameKeys) {
       // An unfinished UTF-8 character waits with no deadline: it is not a partial that
       // the Esc delay settles.
       const bool inCharacter = static_cast<unsigned char>(c.input[split - 1]) >= 0x80;
-      EXPECT_EQ(decoder.hasPartial(), !inCharacter) << escaped(c.input) << " split at " << split;
-      EXPECT_EQ(show(decoder.take(false)), show({})) << escaped(c.input) << " split at " << split;
+      EXPECT_EQ(decoder.hasPartial(), !inCharacter) << Escaped(c.input) << " split at " << split;
+      EXPECT_EQ(show(decoder.take(false)), show({})) << Escaped(c.input) << " split at " << split;
       decoder.feed(c.input.substr(split));
       EXPECT_EQ(show(decoder.take(false)), show(c.expected))
-          << escaped(c.input) << " split at " << split;
-      EXPECT_FALSE(decoder.hasPartial()) << escaped(c.input) << " split at " << split;
+          << Escaped(c.input) << " split at " << split;
+      EXPECT_FALSE(decoder.hasPartial()) << Escaped(c.input) << " split at " << split;
     }
   }
 }
@@ -416,13 +400,13 @@ TEST(KeyDecoderRobustness, FloodOfBytesNeverFailsNorSticks) {
     EXPECT_FALSE(pieces.hasPartial());
     ASSERT_EQ(keys.size(), expected.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
-      ASSERT_EQ(escaped(keys[i]), escaped(expected[i])) << "key " << i;
+      ASSERT_EQ(Escaped(keys[i]), Escaped(expected[i])) << "key " << i;
     }
     EXPECT_GT(keys.size(), 3000u);
     for (const std::string& key : keys) {
       const bool ordinary = key.size() == 1 && key[0] != '\0';
       const bool extended = key.size() == 2 && key[0] == '\0' && key[1] != '\0';
-      ASSERT_TRUE(ordinary || extended) << escaped(key);
+      ASSERT_TRUE(ordinary || extended) << Escaped(key);
     }
   }
 }
@@ -430,11 +414,11 @@ TEST(KeyDecoderRobustness, FloodOfBytesNeverFailsNorSticks) {
 TEST(KeyDecoderSequences, NoCommonEntryHidesAnother) {
   const std::vector<KeySequence> table = commonSequences();
   for (std::size_t i = 0; i < table.size(); ++i) {
-    EXPECT_EQ(table[i].bytes.substr(0, 1), "\033") << escaped(table[i].bytes);
+    EXPECT_EQ(table[i].bytes.substr(0, 1), "\033") << Escaped(table[i].bytes);
     for (std::size_t j = 0; j < table.size(); ++j) {
       if (i != j) {
         EXPECT_FALSE(table[j].bytes.starts_with(table[i].bytes))
-            << escaped(table[i].bytes) << " hides " << escaped(table[j].bytes);
+            << Escaped(table[i].bytes) << " hides " << Escaped(table[j].bytes);
       }
     }
   }
@@ -571,7 +555,7 @@ TEST(KeyDecoderSplitInput, TheEscDelayDecidesOnAFakeClock) {
     for (const Step& step : s.steps) {
       decoder.feed(step.bytes, step.at);
       EXPECT_EQ(show(decoder.takeAt(step.at)), show(step.keys))
-          << s.what << ", at " << step.at << " s after " << escaped(step.bytes);
+          << s.what << ", at " << step.at << " s after " << Escaped(step.bytes);
     }
   }
 }
@@ -684,7 +668,7 @@ TEST(KeyDecoderEntries, EveryEntrysOwnEditingAndCursorKeysAreThoseKeys) {
       KeyDecoder decoder(description.keySequences());
       decoder.feed(found->second);
       EXPECT_EQ(show(decoder.take(true)), show({key}))
-          << term << " " << name << "=" << escaped(found->second);
+          << term << " " << name << "=" << Escaped(found->second);
       ++checked;
     }
   }

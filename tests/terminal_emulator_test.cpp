@@ -43,6 +43,7 @@
 #include "shell/program.h"
 #include "terminal/screen_presenter.h"
 #include "terminal/terminal_description.h"
+#include "tests/escaped.h"
 #include "tests/game_test_player.h"
 #include "tests/program_on_pty.h"
 #include "vocabulary/vocabulary.h"
@@ -848,21 +849,6 @@ class MadeLocales {
 
 enum class WayOut { menu, sigterm, crash };
 
-std::string escapedBytes(const std::string& bytes) {
-  std::string text;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      text += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      text += hex;
-    }
-  }
-  return text;
-}
-
 // Each environment goes to the instructions (where "één" shows the locale's letters),
 // through a game hidden behind the notice where its window is too small, and out by one way;
 // then the terminal must be given back whole.
@@ -1042,9 +1028,9 @@ TEST(TerminalOnPty, EveryEnvironmentShowsItsLettersHoldsBehindTheNoticeAndEndsCl
     std::erase(unpadded, '\0');
     EXPECT_NE(unpadded.find(giveBack), std::string::npos)
         << "the terminal was not given back: "
-        << escapedBytes(
+        << tests::Escaped(
                unpadded.substr(unpadded.size() - std::min<std::size_t>(200, unpadded.size())))
-        << ", not " << escapedBytes(giveBack);
+        << ", not " << tests::Escaped(giveBack);
     if (e.hasKeypadMode) {
       EXPECT_NE(giveBack.find(keypadOff), std::string::npos);
       EXPECT_GT(program.output.rfind(keypadOff), program.output.rfind(keypadOn));

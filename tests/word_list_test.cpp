@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/game_layout.h"
+#include "tests/escaped.h"
 #include "tests/fuzz/word_list_invariants.h"
 #include "vocabulary/vocabulary.h"
 
@@ -23,20 +24,6 @@ using vocabulary::WordPair;
 
 constexpr std::size_t Longest = game::layout::LongestCentredWord();
 const vocabulary::WordListLimits Limits{Longest, Longest};
-
-std::string Printable(const std::string& bytes) {
-  std::string text;
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7F) {
-      text += static_cast<char>(c);
-    } else {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\x%02X", c);
-      text += code;
-    }
-  }
-  return text;
-}
 
 TEST(WordList, ReadsTheFormatsALearnerExports) {
   struct Case {
@@ -83,8 +70,8 @@ TEST(WordList, ReadsTheFormatsALearnerExports) {
     ASSERT_EQ(reading.pairs.size(), c.pairs.size()) << c.name;
     for (std::size_t i = 0; i < c.pairs.size(); ++i) {
       EXPECT_EQ(reading.pairs[i], c.pairs[i])
-          << c.name << " pair " << i << ": " << Printable(reading.pairs[i].shown) << " / "
-          << Printable(reading.pairs[i].answer);
+          << c.name << " pair " << i << ": " << tests::Escaped(reading.pairs[i].shown) << " / "
+          << tests::Escaped(reading.pairs[i].answer);
     }
   }
 }

@@ -10,26 +10,12 @@
 #include <vector>
 
 #include "terminal/key_decoder.h"
+#include "tests/escaped.h"
 
 namespace decoder_invariants {
 
 using Keys = std::vector<std::string>;
-
-// The bytes as a C string literal would spell them, for reports.
-inline std::string Escaped(std::string_view bytes) {
-  std::string text;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      text += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      text += hex;
-    }
-  }
-  return text;
-}
+using tests::Escaped;
 
 inline std::string Shown(const Keys& keys) {
   std::string text = "{";
