@@ -329,14 +329,16 @@ void TerminalMachine::enterProgramMode() {
   modes.c_cc[VSTOP] = _POSIX_VDISABLE;
   modes.c_cc[VMIN] = 0;
   modes.c_cc[VTIME] = 0;
+  // The crash reset first: a fatal signal from here on finds the modes and screen to give
+  // back, where one between the change and the arming would leave the terminal raw.
+  keyboardEnhanced_ = false;
+  armEmergencyReset();
   // At once: waiting for the output to drain would wait for a terminal that nobody reads.
   tcsetattr(STDIN_FILENO, TCSANOW, &modes);
   // The alternate screen, so that the user's own screen comes back at the end.
-  keyboardEnhanced_ = false;
   send(terminal_->takeOver());
   presenter_->invalidate();
   noticeShown_ = false;
-  armEmergencyReset();
 }
 
 void TerminalMachine::leaveProgramMode() {
