@@ -4,6 +4,7 @@ import {execFileSync} from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
+import {after, before} from "node:test";
 import {fileURLToPath} from "node:url";
 import {chromium} from "playwright-core";
 
@@ -32,6 +33,26 @@ export function launch(extraArgs = []) {
     chromiumSandbox: sandboxed,
     args: [...ChromiumArgs, ...extraArgs],
   });
+}
+
+// One server and one browser for all of a file's tests: opened before the first test,
+// closed after the last. The page is served unless `page` is false; the site's folder too
+// with `site`. Its fields are set once the tests run. A file's own set-up goes in `setUp`,
+// run after the opening: node runs a file's `before` hooks side by side, not in turn.
+export function sharedBrowser({page = true, site = false} = {}, setUp = async () => {}) {
+  const shared = {server: null, site: null, browser: null};
+  before(async () => {
+    if (page) shared.server = await serve();
+    if (site) shared.site = await serve(siteFolder);
+    shared.browser = await launch();
+    await setUp(shared);
+  });
+  after(async () => {
+    await shared.browser?.close();
+    shared.server?.server.close();
+    shared.site?.server.close();
+  });
+  return shared;
 }
 
 const Types = {
@@ -88,6 +109,10 @@ export async function waitFor(page, predicate, what, argument, timeout = 10000) 
     throw new Error(`waiting for ${what}; the screen shows:\n${rows.join("\n")}`);
   }
 }
+
+// The focus on the element `id`: where a dialog closes, it comes back a moment later.
+export const focusOn = (page, id) =>
+    waitFor(page, (i) => document.activeElement?.id === i, `the focus on #${id}`, id);
 
 export const showsText = (page, row, text) => waitFor(
     page, ([r, t]) => window.kavor && kavor.text(r).includes(t), `"${text}" on row ${row}`,

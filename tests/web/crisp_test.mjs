@@ -1,21 +1,11 @@
 // The canvas on the screen at common window sizes and pixel ratios: the page's pixels
 // are the canvas's own, not a resampled copy of them.
 import assert from "node:assert/strict";
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 
-import {launch, serve, showsText, waitFor} from "./browser.mjs";
+import {sharedBrowser, showsText, waitFor} from "./browser.mjs";
 
-let server, browser;
-
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.server.close();
-});
+const shared = sharedBrowser();
 
 // Compares a screenshot of the page, in device pixels, with the canvas's backing store
 // where the canvas stands. Gives how many pixels differ and the canvas's placement.
@@ -70,9 +60,9 @@ for (const [width, height] of Sizes) {
   test(`the canvas is shown pixel for pixel in a ${width}x${height} window`, async () => {
     for (const ratio of Ratios) {
       const context =
-          await browser.newContext({viewport: {width, height}, deviceScaleFactor: ratio});
+          await shared.browser.newContext({viewport: {width, height}, deviceScaleFactor: ratio});
       const page = await context.newPage();
-      await page.goto(server.url);
+      await page.goto(shared.server.url);
       await showsText(page, 10, "KAVOR");
       const result = await compareWithCanvas(page, await page.screenshot());
       assertCrisp(result, `${width}x${height} at ${ratio}`);
@@ -87,9 +77,9 @@ for (const [width, height] of Sizes) {
 }
 
 test("a new pixel ratio fits the canvas anew", async () => {
-  const context = await browser.newContext({viewport: {width: 1280, height: 800}});
+  const context = await shared.browser.newContext({viewport: {width: 1280, height: 800}});
   const page = await context.newPage();
-  await page.goto(server.url);
+  await page.goto(shared.server.url);
   await showsText(page, 10, "KAVOR");
   // As when the window is moved to a monitor of another pixel ratio. (Chromium's emulation
   // lets a page see the new ratio only once it lays the page out again: a new size.)

@@ -2,26 +2,16 @@
 // second, a bell that queues up behind others is dropped, and a learner who asks for
 // less motion sees a quiet border instead.
 import assert from "node:assert/strict";
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 
-import {launch, serve, showsText} from "./browser.mjs";
+import {sharedBrowser, showsText} from "./browser.mjs";
 
-let server, browser;
-
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.server.close();
-});
+const shared = sharedBrowser();
 
 // A page without sound on the menu, where every refused key rings the bell; it logs when
 // each flash (inverted screen or border) begins and ends.
 async function silentMenu(options = {}) {
-  const page = await browser.newPage({viewport: {width: 900, height: 600}, ...options});
+  const page = await shared.browser.newPage({viewport: {width: 900, height: 600}, ...options});
   await page.addInitScript(() => {
     window.AudioContext = undefined;
     window.webkitAudioContext = undefined;
@@ -39,7 +29,7 @@ async function silentMenu(options = {}) {
       }).observe(frame, {attributes: true});
     });
   });
-  await page.goto(server.url);
+  await page.goto(shared.server.url);
   await showsText(page, 10, "KAVOR");
   await page.keyboard.press("Enter");
   await showsText(page, 9, "HOOFDMENU");

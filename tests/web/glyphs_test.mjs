@@ -1,9 +1,9 @@
 // The letters on the canvas, pixel by pixel: every accented capital of the code page keeps
 // its accent inside its cell, at the text mode's own size and scaled up.
 import assert from "node:assert/strict";
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 
-import {launch, serve, showsText} from "./browser.mjs";
+import {sharedBrowser, showsText} from "./browser.mjs";
 
 // Code-page bytes: each accented capital, its plain letter, and where its accent sits.
 const Capitals = [
@@ -17,17 +17,7 @@ const Capitals = [
 ];
 const White = 0x0f;
 
-let server, browser;
-
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.server.close();
-});
+const shared = sharedBrowser();
 
 // Has the page draw the accented capitals on row 1 and their plain letters under them on
 // row 2, and gives each cell's lit pixels as rows of 0 and 1.
@@ -57,8 +47,8 @@ const count = (rows) => rows.flat().reduce((a, b) => a + b, 0);
 
 for (const [width, height] of [[720, 400], [1440, 800], [1000, 700]]) {
   test(`accented capitals keep their accents in a ${width}x${height} window`, async () => {
-    const page = await browser.newPage({viewport: {width, height}});
-    await page.goto(server.url);
+    const page = await shared.browser.newPage({viewport: {width, height}});
+    await page.goto(shared.server.url);
     await showsText(page, 10, "KAVOR");
     const drawn = await capitalsDrawn(page);
     Capitals.forEach(([, , where, name], i) => {

@@ -5,22 +5,12 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 
-import {fieldWaiting, launch, root, serve, showsText, waitFor} from "./browser.mjs";
+import {fieldWaiting, root, sharedBrowser, showsText, waitFor} from "./browser.mjs";
 
 const artifacts = path.join(root, "build-web/test-artifacts");
-let server, browser;
-
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.server.close();
-});
+const shared = sharedBrowser();
 
 // Lets a test lay a keyboard over the page: the visual viewport's height, as the browser
 // reports it while the layout viewport keeps its size.
@@ -39,11 +29,11 @@ function overlayable() {
 
 // A phone at the game's answer field, the text field focused by a tap.
 async function phoneInGame(width, height) {
-  const context = await browser.newContext(
+  const context = await shared.browser.newContext(
       {viewport: {width, height}, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
   const page = await context.newPage();
   await page.addInitScript(overlayable);
-  await page.goto(server.url);
+  await page.goto(shared.server.url);
   await showsText(page, 10, "KAVOR");
   const box = await page.locator("#screen").boundingBox();
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);

@@ -2,17 +2,15 @@
 // screens use (the answer field's editing keys, the menu's digits, Esc) and leaves the
 // browser the keys that move the focus, open its menus, change tabs and reload.
 import assert from "node:assert/strict";
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 
-import {launch, serve, showsText, waitFor} from "./browser.mjs";
+import {sharedBrowser, showsText, waitFor} from "./browser.mjs";
 
-let server, browser, page;
+let page;
 
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  page = await browser.newPage({viewport: {width: 900, height: 600}});
-  await page.goto(server.url);
+const shared = sharedBrowser({}, async () => {
+  page = await shared.browser.newPage({viewport: {width: 900, height: 600}});
+  await page.goto(shared.server.url);
   await showsText(page, 10, "KAVOR");
   await page.evaluate(() => {
     window.__loaded = true;  // gone if a key reloaded the page
@@ -21,11 +19,6 @@ before(async () => {
       if (!["Shift", "Control", "Alt"].includes(e.key)) window.__prevented.push(e.defaultPrevented);
     });
   });
-});
-
-after(async () => {
-  await browser?.close();
-  server?.server.close();
 });
 
 // Presses each key and tells, for each, whether the program was handed it and whether

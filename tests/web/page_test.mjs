@@ -5,10 +5,10 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 
 import * as browserPage from "./browser.mjs";
-import {expectations, launch, root, serve} from "./browser.mjs";
+import {expectations, root, sharedBrowser} from "./browser.mjs";
 
 const expected = expectations();
 const artifacts = path.join(root, "build-web/test-artifacts");
@@ -17,7 +17,7 @@ const Columns = 80;
 const TicksPerSecond = 18.2065;
 const YellowOnBlue = 0x1e, BlackOnGrey = 0x70;
 
-let server, browser, page;
+let page;
 
 // Sees every oscillator the page starts, and listens to what reaches the speakers.
 function instrumentAudio() {
@@ -146,18 +146,11 @@ async function statistics() {
   ].map(([name, row]) => [name, kavor.text(row).slice(65, 68).trim()])));
 }
 
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  page = await browser.newPage({viewport: {width: 1080, height: 700}});
+const shared = sharedBrowser({}, async () => {
+  page = await shared.browser.newPage({viewport: {width: 1080, height: 700}});
   page.on("pageerror", (error) => console.error("page error:", error.message));
   await page.addInitScript(instrumentAudio);
-  await page.goto(server.url);
-});
-
-after(async () => {
-  await browser?.close();
-  server?.server.close();
+  await page.goto(shared.server.url);
 });
 
 test("the title screen, cell by cell, and drawn in the text mode's colours", async () => {

@@ -3,20 +3,18 @@
 // field, the verdict with the right word, the statistics on request and the countdown
 // at a few of its seconds.
 import assert from "node:assert/strict";
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 
-import {askedPair, expectations, fieldWaiting, launch, serve, showsText, waitFor} from "./browser.mjs";
+import {askedPair, expectations, fieldWaiting, sharedBrowser, showsText, waitFor} from "./browser.mjs";
 
 const {pairs} = expectations();
-let server, browser, page, session;
+let page, session;
 
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  const context = await browser.newContext({viewport: {width: 900, height: 600}});
+const shared = sharedBrowser({}, async () => {
+  const context = await shared.browser.newContext({viewport: {width: 900, height: 600}});
   page = await context.newPage();
   session = await context.newCDPSession(page);
-  await page.goto(server.url);
+  await page.goto(shared.server.url);
   await showsText(page, 10, "KAVOR");
   await page.evaluate(() => {
     window.__said = [];
@@ -24,11 +22,6 @@ before(async () => {
         .observe(
             document.getElementById("said"), {childList: true, subtree: true, characterData: true});
   });
-});
-
-after(async () => {
-  await browser?.close();
-  server?.server.close();
 });
 
 // The tree as a screen reader gets it: every node that is not ignored, with the text

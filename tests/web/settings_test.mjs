@@ -5,23 +5,11 @@ import {execFileSync} from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 
-import {fieldWaiting, launch, root, serve, showsText, siteFolder, waitFor} from "./browser.mjs";
+import {fieldWaiting, focusOn, root, sharedBrowser, showsText, waitFor} from "./browser.mjs";
 
-let server, site, browser;
-
-before(async () => {
-  server = await serve();
-  site = await serve(siteFolder);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.server.close();
-  site?.server.close();
-});
+const shared = sharedBrowser({site: true});
 
 // A list of the learner's own, as a spreadsheet might export it, and its pairs.
 const Pairs = [
@@ -39,7 +27,7 @@ const Window = {
   viewport: {width: 1080, height: 700}
 };
 
-async function newPage(context, url = server.url) {
+async function newPage(context, url = shared.server.url) {
   const page = await context.newPage();
   page.on("pageerror", (error) => console.error("page error:", error.message));
   await page.goto(url);
@@ -115,7 +103,7 @@ const progressView = async (page) => {
 };
 
 test("a plain page reads and writes nothing of the browser's storage", async () => {
-  const context = await browser.newContext(Window);
+  const context = await shared.browser.newContext(Window);
   const page = await newPage(context);
   await startGame(page);
   await fieldWaiting(page);
@@ -130,14 +118,14 @@ test("a plain page reads and writes nothing of the browser's storage", async () 
                             local: localStorage.length
                           })),
       {databases: [], local: 0});
-  assert.equal(await page.evaluate(() => document.activeElement.id), "typing");
+  await focusOn(page, "typing");
   await context.close();
 });
 
 test(
     "a list file, a few words with learning, and after a reload the progress is there",
     async () => {
-      const context = await browser.newContext(Window);
+      const context = await shared.browser.newContext(Window);
       const page = await newPage(context);
       await chooseListAndLearn(page);
       await startGame(page);
@@ -171,7 +159,7 @@ test(
     });
 
 test("choices made during a game take effect when it ends", async () => {
-  const context = await browser.newContext(Window);
+  const context = await shared.browser.newContext(Window);
   const page = await newPage(context);
   await startGame(page);
   await fieldWaiting(page);
@@ -180,7 +168,7 @@ test("choices made during a game take effect when it ends", async () => {
   await page.click("#settings-apply");
   assert.match(await page.textContent("#notice"), /vanaf het volgende spel/);
   // The game goes on as it was, with the program's field given its keys back.
-  assert.equal(await page.evaluate(() => document.activeElement.id), "typing");
+  await focusOn(page, "typing");
   await page.keyboard.type("xxx");
   await page.keyboard.press("Enter");
   await waitFor(page, () => kavor.text(21).trim() === "FOUT", "the verdict");
@@ -193,7 +181,7 @@ test("choices made during a game take effect when it ends", async () => {
 });
 
 test("two tabs answering at once lose no answer", async () => {
-  const context = await browser.newContext(Window);
+  const context = await shared.browser.newContext(Window);
   const first = await newPage(context);
   await chooseListAndLearn(first);
   const second = await newPage(context);
@@ -217,7 +205,7 @@ test("two tabs answering at once lose no answer", async () => {
 });
 
 test("a list with errors shows them in the dialog, and nothing is taken", async () => {
-  const context = await browser.newContext(Window);
+  const context = await shared.browser.newContext(Window);
   const page = await newPage(context);
   // Dropped onto the page: the dialog opens with what is wrong, line and column.
   await page.evaluate(() => {
@@ -257,7 +245,7 @@ async function accessibleNames(page) {
 }
 
 test("the dialog works by keyboard, and its controls have their labels", async () => {
-  const context = await browser.newContext(Window);
+  const context = await shared.browser.newContext(Window);
   const page = await newPage(context);
   const focused = () => page.evaluate(() => document.activeElement.id);
   // The button stands first on the page: Shift+Tab from the program's field reaches it,
@@ -293,14 +281,14 @@ test("the dialog works by keyboard, and its controls have their labels", async (
   await page.keyboard.press("Escape");
   assert.equal(await page.evaluate(() => document.getElementById("settings").open), false);
   assert.equal(await page.evaluate(() => localStorage.length), 0);
-  assert.equal(await focused(), "typing");
+  await focusOn(page, "typing");
   await page.keyboard.press("x");
   await showsText(page, 9, "HOOFDMENU");
   await context.close();
 });
 
 test("the progress goes to a file the terminal edition reads, and comes back", async () => {
-  const context = await browser.newContext(Window);
+  const context = await shared.browser.newContext(Window);
   const page = await newPage(context);
   await chooseListAndLearn(page);
   await startGame(page);
@@ -328,7 +316,7 @@ test("the progress goes to a file the terminal edition reads, and comes back", a
     assert.equal(stats.trimEnd(), view.trimEnd());
 
     // Read back into a browser that has none: the same progress.
-    const other = await browser.newContext(Window);
+    const other = await shared.browser.newContext(Window);
     const fresh = await newPage(other);
     await fresh.click("#settings-button");
     await fresh.setInputFiles("#progress-file", path.join(folder, "kavor", "progress"));
@@ -356,7 +344,7 @@ test("the progress goes to a file the terminal edition reads, and comes back", a
 });
 
 test("a store that fails does not stop the game, and the learner is told", async () => {
-  const context = await browser.newContext(Window);
+  const context = await shared.browser.newContext(Window);
   const page = await newPage(context);
   await chooseListAndLearn(page);
   // From now on the browser's storage is full.
@@ -374,7 +362,7 @@ test("a store that fails does not stop the game, and the learner is told", async
 });
 
 test("a lock that another tab keeps does not freeze the game", async () => {
-  const context = await browser.newContext(Window);
+  const context = await shared.browser.newContext(Window);
   const page = await newPage(context);
   await chooseListAndLearn(page);
   await startGame(page);
@@ -390,7 +378,7 @@ test("a lock that another tab keeps does not freeze the game", async () => {
 });
 
 test("a damaged progress is kept aside, never overwritten, and the learner is told", async () => {
-  const context = await browser.newContext(Window);
+  const context = await shared.browser.newContext(Window);
   const page = await newPage(context);
   await chooseListAndLearn(page);
   const damaged = "KAVOR progress 1\npair\tforward\tnot a box\n";
@@ -430,19 +418,19 @@ test("a damaged progress is kept aside, never overwritten, and the learner is to
 });
 
 test("offline, the installed app takes a list and keeps its progress", async () => {
-  const context = await browser.newContext(Window);
-  const page = await newPage(context, site.url);
+  const context = await shared.browser.newContext(Window);
+  const page = await newPage(context, shared.site.url);
   await page.evaluate(async () => navigator.serviceWorker.ready);
   await page.reload();
   await showsText(page, 10, "KAVOR");
   await context.setOffline(true);
-  const asked = site.server.requests.length;
+  const asked = shared.site.server.requests.length;
   await chooseListAndLearn(page);
   await startGame(page);
   const missed = await answerWord(page, false);
   await page.reload();
   await showsText(page, 10, "KAVOR");
   assert.match(await progressView(page), new RegExp(`${missed}\\s+${answers.get(missed)}`));
-  assert.equal(site.server.requests.length, asked, "the server heard nothing");
+  assert.equal(shared.site.server.requests.length, asked, "the server heard nothing");
   await context.close();
 });

@@ -4,28 +4,18 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 import {pathToFileURL} from "node:url";
 
-import {Hooks, launch, pageFile, serve, showsText, siteFolder} from "./browser.mjs";
+import {Hooks, pageFile, sharedBrowser, showsText, siteFolder} from "./browser.mjs";
 
-let site, browser;
-
-before(async () => {
-  site = await serve(siteFolder);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.server.close();
-});
+const shared = sharedBrowser({page: false, site: true});
 
 test(
     "the manifest names the app, its colours and an icon drawn from the title screen", async () => {
-      const context = await browser.newContext();
+      const context = await shared.browser.newContext();
       const page = await context.newPage();
-      await page.goto(site.url);
+      await page.goto(shared.site.url);
       await showsText(page, 10, "KAVOR");
       const session = await context.newCDPSession(page);
       const manifest = await session.send("Page.getAppManifest");
@@ -56,12 +46,12 @@ test(
 
 test(
     "the service worker keeps the page, and a reload without the network still plays", async () => {
-      const context = await browser.newContext();
+      const context = await shared.browser.newContext();
       const page = await context.newPage();
-      await page.goto(site.url);
+      await page.goto(shared.site.url);
       await showsText(page, 10, "KAVOR");
       const scope = await page.evaluate(async () => (await navigator.serviceWorker.ready).scope);
-      assert.equal(scope, new URL(".", site.url).href);
+      assert.equal(scope, new URL(".", shared.site.url).href);
       assert.ok(
           await page.evaluate(async () => {
             const names = await caches.keys();
@@ -72,22 +62,22 @@ test(
           "the page and its icon in the cache");
 
       // No network: the server hears nothing of the reload.
-      const asked = site.server.requests.length;
+      const asked = shared.site.server.requests.length;
       await context.setOffline(true);
       await page.reload();
       await showsText(page, 10, "KAVOR");
       assert.equal(await page.evaluate(() => Boolean(navigator.serviceWorker.controller)), true);
       await page.keyboard.press("x");
       await showsText(page, 9, "HOOFDMENU");
-      assert.equal(site.server.requests.length, asked, "the reload went to the server");
+      assert.equal(shared.site.server.requests.length, asked, "the reload went to the server");
       await context.close();
     });
 
 test("both editions carry their favicon inline and ask the server for none", async () => {
-  const context = await browser.newContext();
+  const context = await shared.browser.newContext();
   const page = await context.newPage();
-  const asked = site.server.requests.length;
-  await page.goto(site.url);
+  const asked = shared.site.server.requests.length;
+  await page.goto(shared.site.url);
   await showsText(page, 10, "KAVOR");
   const href = await page.getAttribute("link[rel=\"icon\"]", "href");
   assert.match(href, /^data:image\/svg\+xml,/);
@@ -96,7 +86,8 @@ test("both editions carry their favicon inline and ask the server for none", asy
       decodeURIComponent(href.slice(href.indexOf(",") + 1)),
       fs.readFileSync(path.join(siteFolder, "icon.svg"), "utf8"));
   await page.waitForTimeout(300);
-  assert.deepEqual(site.server.requests.slice(asked).filter((r) => r.includes("favicon")), []);
+  assert.deepEqual(
+      shared.site.server.requests.slice(asked).filter((r) => r.includes("favicon")), []);
 
   // The one-file page, opened from disk: the same favicon, no manifest, and it plays.
   await page.goto(pathToFileURL(pageFile).href + Hooks);

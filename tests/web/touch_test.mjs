@@ -2,9 +2,9 @@
 // keys "Unidentified" with the text in input events) becomes the program's keys, and a
 // row of on-screen keys gives what a soft keyboard lacks.
 import assert from "node:assert/strict";
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 
-import {askedPair, expectations, fieldWaiting, launch, serve, showsText, waitFor} from "./browser.mjs";
+import {askedPair, expectations, fieldWaiting, sharedBrowser, showsText, waitFor} from "./browser.mjs";
 
 const Phone = {
   viewport: {width: 915, height: 412},
@@ -14,21 +14,14 @@ const Phone = {
 };
 const {pairs} = expectations();
 
-let server, browser, context, page, session;
+let context, page, session;
 
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  context = await browser.newContext(Phone);
+const shared = sharedBrowser({}, async () => {
+  context = await shared.browser.newContext(Phone);
   page = await context.newPage();
   session = await context.newCDPSession(page);
-  await page.goto(server.url);
+  await page.goto(shared.server.url);
   await showsText(page, 10, "KAVOR");
-});
-
-after(async () => {
-  await browser?.close();
-  server?.server.close();
 });
 
 const key = (name) => page.getByRole("button", {name, exact: true});
@@ -126,8 +119,8 @@ test("held upright, a phone is asked to turn; a tablet is not", async () => {
 });
 
 test("with a fine pointer there is no key row", async () => {
-  const desktop = await browser.newPage({viewport: {width: 900, height: 600}});
-  await desktop.goto(server.url);
+  const desktop = await shared.browser.newPage({viewport: {width: 900, height: 600}});
+  await desktop.goto(shared.server.url);
   await showsText(desktop, 10, "KAVOR");
   assert.equal(await desktop.locator("#keys").isVisible(), false);
   // Nor a writable field, whose caret would blink unseen: the keys come all the same.
