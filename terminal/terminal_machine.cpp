@@ -381,13 +381,13 @@ void TerminalMachine::fail(std::string message, int status) {
 }
 
 void TerminalMachine::enhanceKeyboard() {
-  // Esc now comes as a sequence of its own; a lone Esc byte can only be a sequence cut
-  // by a slow link, worth waiting for.
   // The crash reset pops the enhancement before it is pushed: a crash in between pops an
   // empty stack, which is harmless, where the other order would leave it pushed.
   keyboardEnhanced_ = true;
   armEmergencyReset();
   send(KeyboardEnhancementPush);
+  // Esc now comes as a sequence of its own; a lone Esc byte can only be a sequence cut
+  // by a slow link, worth waiting for.
   decoder_.setEscapeDelay(std::max(localDelay_, EnhancedEscapeDelay));
   std::vector<KeySequence> sequences = terminal_->keySequences();
   for (KeySequence& added : enhancedKeyboardSequences()) sequences.push_back(std::move(added));
