@@ -75,9 +75,8 @@ bool isSet(const char* value) {
 }  // namespace
 
 SoundPlace soundPlaceFor(const EnvironmentLookup& variable) {
-  const bool remote = isSet(variable("SSH_CONNECTION")) || isSet(variable("SSH_TTY"));
   const char* local = variable("KAVOR_LOCAL_SOUND");
-  if (!remote || (local != nullptr && std::strcmp(local, "1") == 0)) {
+  if (!remoteLogin(variable) || (local != nullptr && std::strcmp(local, "1") == 0)) {
     return SoundPlace::thisMachine;
   }
   return isSet(variable("PULSE_SERVER")) ? SoundPlace::soundServerOnly : SoundPlace::nowhere;

@@ -1,9 +1,9 @@
 // The system's sound output, for the tone queue of a real run.
 #pragma once
 
-#include <functional>
 #include <memory>
 
+#include "console/environment.h"
 #include "sound/rendered_tone_queue.h"
 
 namespace console {
@@ -19,7 +19,6 @@ enum class SoundPlace {
 // without a forwarded sound server (PULSE_SERVER) the tones would sound in someone else's
 // room, so there are none, unless KAVOR_LOCAL_SOUND is set to 1, which keeps this machine's
 // sound as in a local run. `variable` is getenv or a stand-in for it.
-using EnvironmentLookup = std::function<const char*(const char*)>;
 SoundPlace soundPlaceFor(const EnvironmentLookup& variable);
 
 // Square waves on the system's sound output, as a PC speaker sounds: the desktop's sound
@@ -27,6 +26,6 @@ SoundPlace soundPlaceFor(const EnvironmentLookup& variable);
 // caller never waits for it; where there is none (no library, no server, no device, no
 // thread, too little memory) it fails and the queue keeps the silent timing, ringing the
 // bell for bell tones. Never writes to the terminal.
-std::unique_ptr<ToneDevice> openAudioDevice(SoundPlace place = SoundPlace::thisMachine);
+std::unique_ptr<ToneDevice> openAudioDevice(SoundPlace place);
 
 }  // namespace console
