@@ -18,6 +18,7 @@
 #include <ctime>
 #include <limits>
 
+#include "console/environment.h"
 #include "terminal/cursor_report.h"
 #include "terminal/screen_presenter.h"
 #include "terminal/terminal_output.h"
@@ -125,14 +126,6 @@ double TerminalMachine::now() {
   return clock_.now();
 }
 
-void TerminalMachine::pauseClock() {
-  clock_.pause();
-}
-
-void TerminalMachine::resumeClock() {
-  clock_.resume();
-}
-
 void TerminalMachine::start() {
   if (started_) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -150,18 +143,17 @@ void TerminalMachine::start() {
   const char* ctype = std::setlocale(LC_CTYPE, nullptr);
   plainLocale_ =
       ctype != nullptr && (std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0);
-  utf8_ = codeset == "UTF-8";
   const char* noColour = std::getenv("NO_COLOR");
   // Only a virtual console knows its keyboard type; the same TERM elsewhere is an
   // emulator with its own palette.
   int keyboardType = 0;
-  choices_ = {.utf8 = utf8_,
+  choices_ = {.utf8 = codeset == "UTF-8",
               .latinSet = codeset == "ISO-8859-1"    ? 1
                           : codeset == "ISO-8859-15" ? 15
                                                      : 0,
               .noColour = noColour && *noColour,
               .linuxConsole = ioctl(STDOUT_FILENO, KDGKBTYPE, &keyboardType) == 0};
-  remote_ = std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY");
+  remote_ = remoteLogin([](const char* name) { return std::getenv(name); });
   if (tcgetattr(STDIN_FILENO, &originalModes_) != 0) {
     throw ConsoleError("cannot read the terminal's modes");
   }
@@ -246,7 +238,7 @@ void TerminalMachine::describeTerminal() {
   terminal_ = TerminalDescription::load(nullptr, STDOUT_FILENO, choices_);
   presenter_ = std::make_unique<ScreenPresenter>(terminal_->capabilities());
   decoder_ = KeyDecoder(terminal_->keySequences(),
-                        utf8_ ? InputEncoding::utf8 : InputEncoding::singleByte);
+                        choices_.utf8 ? InputEncoding::utf8 : InputEncoding::singleByte);
   decoder_.setEscapeDelay(localDelay_);
 }
 
@@ -260,16 +252,15 @@ void TerminalMachine::probeTerminal() {
   bool answers = true;
   if (originalRows_ <= 0 || originalColumns_ <= 0) {
     // Far past the bottom right: the terminal stops the cursor at its last cell.
-    const auto size = sizeByCursor(STDIN_FILENO, STDOUT_FILENO, caps.moveTo(998, 998), wait, early);
+    const auto size = sizeByCursor(STDIN_FILENO, output_, caps.moveTo(998, 998), wait, early);
     if (size) {
       height_ = size->row;
       width_ = size->column;
     }
     answers = size.has_value();
   }
-  if (plainLocale_ && !utf8_ && answers) {
-    if (decodesUtf8(STDIN_FILENO, STDOUT_FILENO, caps.moveTo(0, 0), wait, early)) {
-      utf8_ = true;
+  if (plainLocale_ && !choices_.utf8 && answers) {
+    if (decodesUtf8(STDIN_FILENO, output_, caps.moveTo(0, 0), wait, early)) {
       choices_.utf8 = true;
       describeTerminal();
       armEmergencyReset();
@@ -413,7 +404,7 @@ void TerminalMachine::suspend() {
   if (!started_ || finished_) return;
   // The terminal as it was found while the program is stopped; the clock stops with it,
   // so a running countdown goes on where it was.
-  pauseClock();
+  clock_.pause();
   leaveProgramMode();
 
   struct sigaction action {};
@@ -429,7 +420,7 @@ void TerminalMachine::suspend() {
   action.sa_handler = recordSuspend;
   sigaction(SIGTSTP, &action, nullptr);
 
-  resumeClock();
+  clock_.resume();
   enterProgramMode();
   pendingRepaint = 1;  // The size may have changed meanwhile.
 }
@@ -545,21 +536,22 @@ void TerminalMachine::present(const Screen& screen) {
 void TerminalMachine::holdWhileTooSmall() {
   // The learner cannot see the game, so it stands still as on Ctrl+Z: the clock stops, no
   // tone is queued, and keys typed meanwhile are dropped; the signals still act.
-  pauseClock();
+  clock_.pause();
   while (started_ && !finished_ && tooSmall()) {
     if (!noticeShown_) showTooSmallNotice();
     waitForInput(std::numeric_limits<double>::infinity());
     std::deque<std::string> dropped;
     readInput(dropped);
+    // The queue that filled up was the hold's own: the rest of a paste is dropped too.
+    inputHeldBack_ = false;
     // Nor does a key begun meanwhile count: an Esc would end the game once the clock
     // runs, and on the stopped clock its delay would never pass.
     decoder_.take(true);
     // A stop and resume meanwhile gives the clock back; the hold takes it again.
-    pauseClock();
+    clock_.pause();
     if (pendingResize || pendingRepaint) takeNewSize();
   }
-  inputHeldBack_ = false;  // the queue that filled up was the hold's own
-  resumeClock();
+  clock_.resume();
 }
 
 void TerminalMachine::takeNewSize() {

@@ -53,19 +53,16 @@ class TerminalMachine : public Machine {
   bool tooSmall() const { return height_ < Rows || width_ < Columns; }
   void holdWhileTooSmall();
   void showTooSmallNotice();
-  // The clock stands still from pauseClock() until resumeClock(); either may be called
-  // again. Ctrl+Z and the "too small" notice hold the program with it.
-  void pauseClock();
-  void resumeClock();
 
   ToneQueue& tones_;
+  // Stands still from pause() until resume(); either may be called again. Ctrl+Z and the
+  // "too small" notice hold the program with it.
   RunClock clock_;
 
   std::optional<TerminalDescription> terminal_;
   KeyDecoder decoder_;
   double localDelay_ = LocalEscapeDelay;  // without the keyboard enhancement
   bool keyboardEnhanced_ = false;
-  bool utf8_ = true;
   bool plainLocale_ = false;  // LC_CTYPE is C or POSIX
   bool remote_ = false;       // a remote login: SSH_CONNECTION or SSH_TTY is set
   TerminalChoices choices_;

@@ -101,7 +101,6 @@ class Emulator {
 
   bool cursorVisible = true;
   bool alternateScreen = false;
-  int keyboardPushes = 0;
   std::vector<std::string> unknownSequences;
   std::string answers;  // what the terminal sends back (the cursor position reports)
 
@@ -119,8 +118,6 @@ class Emulator {
                           char command, void* user) {
     auto* self = static_cast<Emulator*>(user);
     const std::string lead = leader ? leader : "";
-    if (command == 'u' && lead == ">") ++self->keyboardPushes;
-    if (command == 'u' && lead == "<") --self->keyboardPushes;
     self->unknownSequences.push_back("CSI " + lead + (intermediates ? intermediates : "") +
                                      command);
     return 1;

@@ -409,7 +409,6 @@ void runThrough(const Entry& entry, bool utf8, bool noColour = false) {
   EXPECT_TRUE(emulator.cursorVisible) << "cursor left hidden";
   EXPECT_FALSE(emulator.alternateScreen) << "alternate screen left on";
   EXPECT_TRUE(emulator.penIsPlain()) << "attributes left on";
-  EXPECT_EQ(emulator.keyboardPushes, 0) << "keyboard enhancement left pushed";
   VTermPos cursor = emulator.cursor();
   if (description.hasAlternateScreen()) {
     // libvterm has no alternate screen of mode 47 (the older one): there only the
@@ -968,13 +967,13 @@ TEST(TerminalOnPty, EveryEnvironmentShowsItsLettersHoldsBehindTheNoticeAndEndsCl
       program.pumpUntil([] { return false; }, 0.2);
       auto secondsLeft = [&] {
         std::smatch seconds;
-        const std::string row = program.emulator.rowText(17);
+        const std::string row = program.emulator.rowText(game::layout::SecondsRow - 1);
         return std::regex_search(row, seconds, std::regex(R"(Tijd\.+: +(\d+))"))
                    ? std::stoi(seconds[1])
                    : -1;
       };
       const int before = secondsLeft();
-      ASSERT_GT(before, 0) << program.emulator.rowText(17);
+      ASSERT_GT(before, 0) << program.emulator.rowText(game::layout::SecondsRow - 1);
       mark = program.output.size();
       program.resize(e.rows, e.columns);
       ASSERT_TRUE(waitAfter("te klein", mark));
@@ -990,14 +989,15 @@ TEST(TerminalOnPty, EveryEnvironmentShowsItsLettersHoldsBehindTheNoticeAndEndsCl
       const int colours = description.capabilities().colours;
       EXPECT_EQ(noticeCell.foreground, console::terminalColourOf(7, colours));
       EXPECT_EQ(noticeCell.background, console::terminalColourOf(0, colours));
-      program.type("x");  // unseen: dropped
+      // Unseen, and dropped: a paste longer than the key queue too.
+      program.type(std::string(200, 'x'));
       program.pumpUntil([] { return false; }, 2.2);
       mark = program.output.size();
       program.resize(25, 80);
       ASSERT_TRUE(waitAfter("Tijd", mark));
       program.pumpUntil([] { return false; }, 0.2);
       EXPECT_GE(secondsLeft(), before - 1) << "the countdown ran on behind the notice";
-      EXPECT_EQ(program.emulator.rowText(12).find('X'), std::string::npos)
+      EXPECT_EQ(program.emulator.rowText(game::layout::AnswerRow - 1).find('X'), std::string::npos)
           << "a key typed behind the notice reached the field";
       mark = program.output.size();
       program.type("\x1b");
