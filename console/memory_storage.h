@@ -12,7 +12,7 @@ namespace console {
 
 class MemoryStorage : public Storage {
  public:
-  explicit MemoryStorage(Day today = 20000) : today_(today) {}
+  explicit MemoryStorage(Day today) : today_(today) {}
 
   std::optional<std::string> read(std::string_view name) override;
   void replace(std::string_view name, std::string_view text) override;
@@ -23,7 +23,6 @@ class MemoryStorage : public Storage {
     return "memory:" + std::string(name);
   }
 
-  void setToday(Day day) { today_ = day; }
   // From now on every replace() and append() throws StorageError(reason), leaving the
   // texts as they are; an empty reason writes again.
   void failWrites(std::string reason) { writeFailure_ = std::move(reason); }

@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+
+#include "terminal/terminal_output.h"
 
 namespace console {
 namespace {
@@ -38,17 +41,6 @@ struct Descriptor {
     return result;
   }
 };
-
-void WriteAll(int fd, std::string_view text, const std::string& what) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      Fail(what, errno);
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 void SyncFolder(const std::filesystem::path& folder) {
   Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -136,7 +128,7 @@ void FileStorage::replace(std::string_view name, std::string_view text) {
   if (fd < 0) Fail(what, errno);
   Descriptor out(fd);
   try {
-    WriteAll(out.fd, text, what);
+    if (writeAll(out.fd, text) != WriteOutcome::written) Fail(what, errno);
     if (::fsync(out.fd) != 0) Fail(what, errno);
     if (out.release() != 0) Fail(what, errno);
     if (::rename(fresh.c_str(), file.c_str()) != 0) Fail(what, errno);
@@ -201,16 +193,12 @@ Day FileStorage::today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
-  // Days from the civil date (Howard Hinnant's algorithm), so the calendar is the
-  // learner's local one and not UTC's.
-  const int y = local.tm_year + 1900 - (local.tm_mon < 2 ? 1 : 0);
-  const int m = local.tm_mon + 1;
-  const int d = local.tm_mday;
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yoe = y - era * 400;
-  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
+  // The learner's local calendar day, not UTC's.
+  using namespace std::chrono;
+  const year_month_day date{year{local.tm_year + 1900},
+                            month{static_cast<unsigned>(local.tm_mon + 1)},
+                            day{static_cast<unsigned>(local.tm_mday)}};
+  return sys_days{date}.time_since_epoch().count();
 }
 
 std::string FileStorage::describe(std::string_view name) const {
