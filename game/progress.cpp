@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 
 #include "console/cp437.h"
@@ -30,32 +31,6 @@ std::string_view JudgementName(Judgement judgement) {
   return "";
 }
 
-// Dates of the proleptic Gregorian calendar (Howard Hinnant's algorithms).
-struct Civil {
-  int year, month, day;
-};
-
-Civil CivilOf(Day days) {
-  const int z = days + 719468;
-  const int era = (z >= 0 ? z : z - 146096) / 146097;
-  const int doe = z - era * 146097;
-  const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int mp = (5 * doy + 2) / 153;
-  const int d = doy - (153 * mp + 2) / 5 + 1;
-  const int m = mp < 10 ? mp + 3 : mp - 9;
-  return {yoe + era * 400 + (m <= 2 ? 1 : 0), m, d};
-}
-
-Day DayOf(const Civil& date) {
-  const int y = date.year - (date.month <= 2 ? 1 : 0);
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yoe = y - era * 400;
-  const int doy = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 std::vector<std::string_view> Fields(std::string_view line) {
   std::vector<std::string_view> fields;
   for (;;) {
@@ -76,14 +51,16 @@ struct LineReader {
     return status == std::errc() && end == text.data() + text.size() && value >= 0;
   }
   bool date(std::string_view text, Day& day) {
-    Civil civil{};
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
-        !number(text.substr(0, 4), civil.year) || !number(text.substr(5, 2), civil.month) ||
-        !number(text.substr(8, 2), civil.day) || civil.month < 1 || civil.month > 12 ||
-        civil.day < 1 || civil.day > 31) {
+    int year = 0, month = 0, dayOfMonth = 0;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !number(text.substr(0, 4), year) ||
+        !number(text.substr(5, 2), month) || !number(text.substr(8, 2), dayOfMonth)) {
       return false;
     }
-    day = DayOf(civil);
+    const std::chrono::year_month_day civil{std::chrono::year{year},
+                                            std::chrono::month{static_cast<unsigned>(month)},
+                                            std::chrono::day{static_cast<unsigned>(dayOfMonth)}};
+    if (!civil.ok()) return false;
+    day = std::chrono::sys_days{civil}.time_since_epoch().count();
     return DateText(day) == text;
   }
   bool direction(std::string_view text, Direction& value) {
@@ -162,12 +139,6 @@ struct LineReader {
   }
 };
 
-std::string Utf8(std::string_view cp437) {
-  std::string text;
-  for (char c : cp437) text += console::glyphOf(static_cast<std::uint8_t>(c));
-  return text;
-}
-
 }  // namespace
 
 std::string PairKey(const WordPair& pair) {
@@ -211,10 +182,20 @@ void Progress::record(int game, Day day, Judgement judgement, const WordPair& pa
 }
 
 std::string DateText(Day day) {
-  const Civil c = CivilOf(day);
+  // Days since 1970-01-01, in the proleptic Gregorian calendar.
+  const std::chrono::year_month_day c{std::chrono::sys_days{std::chrono::days{day}}};
   char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", c.year, c.month, c.day);
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(c.year()),
+                static_cast<unsigned>(c.month()), static_cast<unsigned>(c.day()));
   return text;
+}
+
+std::string StoredListName(std::string_view name) {
+  std::string stored(name);
+  for (char& c : stored) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return stored;
 }
 
 ProgressReading ReadProgress(std::string_view text) {
@@ -276,9 +257,9 @@ std::string WriteProgress(const Progress& progress) {
       text += '\t' + std::to_string(p.box) + '\t' + std::to_string(p.right) + '\t' +
               std::to_string(p.wrong) + '\t' + std::to_string(p.timeOuts) + '\t' +
               DateText(p.lastAsked) + '\t';
-      text += Utf8(std::string_view(entry->first).substr(0, tab));
+      text += vocabulary::Utf8Of(std::string_view(entry->first).substr(0, tab));
       text += '\t';
-      text += Utf8(std::string_view(entry->first).substr(tab + 1));
+      text += vocabulary::Utf8Of(std::string_view(entry->first).substr(tab + 1));
       text += '\n';
     }
   }
@@ -302,7 +283,8 @@ std::string GameStartLine(const GameRecord& game) {
 std::string AnswerLine(int game, Day day, Judgement judgement, const WordPair& pair) {
   std::string line = "answer\t" + std::to_string(game) + '\t' + DateText(day) + '\t';
   line += JudgementName(judgement);
-  return line + '\t' + Utf8(pair.shown) + '\t' + Utf8(pair.answer) + '\n';
+  return line + '\t' + vocabulary::Utf8Of(pair.shown) + '\t' + vocabulary::Utf8Of(pair.answer) +
+         '\n';
 }
 
 std::vector<std::size_t> ChooseWords(const std::vector<const PairProgress*>& progress, Day today,

@@ -88,6 +88,9 @@ std::string GameStartLine(const GameRecord& game);
 std::string AnswerLine(int game, Day day, Judgement judgement, const WordPair& pair);
 
 std::string DateText(Day day);  // YYYY-MM-DD
+// A list's name as the progress keeps it: a tab or a line end in a file's name would split
+// its line and make the whole progress unreadable, so each control character becomes '?'.
+std::string StoredListName(std::string_view name);
 
 // ---- Choosing the words of a game ----
 

@@ -15,18 +15,18 @@ void ProgressStore::writeFailed(const std::string& reason) {
   messages_.push_back("the progress of this run was not kept: " + reason);
 }
 
-void ProgressStore::reload(bool compact) {
+bool ProgressStore::reload(bool compact) {
   const std::string where = storage_.describe(Name);
   std::optional<std::string> text;
   try {
     text = storage_.read(Name);
   } catch (const console::StorageError& error) {
     writeFailed(error.what());
-    return;
+    return false;
   }
   if (!text) {
     progress_ = Progress{};
-    return;
+    return false;
   }
   ProgressReading reading = ReadProgress(*text);
   if (reading.progress) {
@@ -35,16 +35,16 @@ void ProgressStore::reload(bool compact) {
       storage_.replace(Name, WriteProgress(progress_));
       progress_.compactable = false;
     }
-    return;
+    return true;
   }
   if (reading.otherVersion) {
     writeFailed(where + " was written by a newer KAVOR and is left as it is");
-    return;
+    return true;
   }
   if (!writable_) {
     if (!damageTold_) messages_.push_back(where + " is damaged (" + reading.error + ")");
     damageTold_ = true;
-    return;
+    return true;
   }
   // Kept beside under a name of its own, and only then begun anew.
   const std::string date = DateText(storage_.today());
@@ -58,6 +58,7 @@ void ProgressStore::reload(bool compact) {
   messages_.push_back(where + " was damaged (" + reading.error + "); it is kept as " +
                       storage_.describe(aside) + " and a new one was begun");
   damageTold_ = true;
+  return true;
 }
 
 void ProgressStore::underLock(const std::function<void()>& work) {
@@ -81,31 +82,35 @@ int ProgressStore::startGame(Direction direction, const std::string& list) {
   GameRecord game;
   game.date = storage_.today();
   game.direction = direction;
-  game.list = list;
+  game.list = StoredListName(list);
   underLock([&] {
-    reload(false);
+    const bool stored = !aheadOfStore_ && reload(false);
     game.number = progress_.games.empty() ? 1 : progress_.games.rbegin()->first + 1;
     if (!writable_) return;
-    const bool fresh = !storage_.read(Name);
     const std::string line = GameStartLine(game);
-    if (fresh) {
-      storage_.replace(Name, WriteProgress(Progress{}) + line);
-    } else {
+    if (stored) {
       storage_.append(Name, line);
+    } else {
+      storage_.replace(Name, WriteProgress(Progress{}) + line);
     }
   });
   progress_.games[game.number] = game;
+  if (!writable_) aheadOfStore_ = true;
   return game.number;
 }
 
 void ProgressStore::record(int game, Judgement judgement, const WordPair& pair) {
   const console::Day day = storage_.today();
   progress_.record(game, day, judgement, pair);
-  if (!writable_) return;
+  if (!writable_) {
+    aheadOfStore_ = true;
+    return;
+  }
   try {
     storage_.exclusive([&] { storage_.append(Name, AnswerLine(game, day, judgement, pair)); });
   } catch (const console::StorageError& error) {
     writeFailed(error.what());
+    aheadOfStore_ = true;
   }
 }
 

@@ -40,7 +40,8 @@ class ProgressStore {
 
  private:
   // Reads the progress; sets a damaged one aside; with `compact`, folds the journal in.
-  void reload(bool compact);
+  // Gives whether the store holds a progress text now.
+  bool reload(bool compact);
   // Runs `work` under the store's lock; where the lock cannot be had, or nothing may be
   // written, without it.
   void underLock(const std::function<void()>& work);
@@ -49,6 +50,9 @@ class ProgressStore {
   console::Storage& storage_;
   Progress progress_;
   bool writable_ = true;
+  // Once nothing can be written, this run knows what the store lacks (its games and
+  // answers since): the store is not read again, or they would be forgotten.
+  bool aheadOfStore_ = false;
   bool damageTold_ = false;
   std::vector<std::string> messages_;
 };

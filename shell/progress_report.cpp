@@ -48,8 +48,9 @@ std::string ProgressReport(const Progress& progress, const std::vector<WordPair>
       "\n\n";
 
   std::vector<const game::GameRecord*> games;
+  const std::string stored = game::StoredListName(list);
   for (const auto& [number, game] : progress.games) {
-    if (game.words > 0 && game.direction == direction && game.list == list) {
+    if (game.words > 0 && game.direction == direction && game.list == stored) {
       games.push_back(&game);
     }
   }

@@ -291,7 +291,41 @@ TEST(ProgressStore, AFullDiskKeepsWhatWasKeptAndSaysWhy) {
             "the progress of this run was not kept: cannot write memory:progress: No space "
             "left on device");
   // The run goes on remembering: the next game still brings back the miss.
+  EXPECT_EQ(store.startGame(Direction::forward, "built-in"), game + 1);
   EXPECT_EQ(store.progress().find(Direction::forward, Word(2))->box, 1);
+}
+
+// A store that cannot be written, from the start or from a full disk on: each new game
+// still counts on what this run knows, its games and its misses.
+TEST(ProgressStore, AStoreThatCannotBeWrittenForgetsNothingOfTheRun) {
+  for (const bool fromTheStart : {true, false}) {
+    SCOPED_TRACE(fromTheStart ? "read-only from the start" : "full from the first answer");
+    console::MemoryStorage storage(Monday);
+    if (fromTheStart) storage.failWrites("cannot write memory: Read-only file system");
+    game::ProgressStore store(storage);
+    const int first = store.startGame(Direction::forward, "built-in");
+    if (!fromTheStart) storage.failWrites("cannot write memory:progress: No space left");
+    store.record(first, Judgement::wrong, Word(1));
+    const int second = store.startGame(Direction::forward, "built-in");
+    EXPECT_EQ(second, first + 1);
+    ASSERT_NE(store.progress().find(Direction::forward, Word(1)), nullptr);
+    EXPECT_EQ(store.progress().find(Direction::forward, Word(1))->wrong, 1);
+    EXPECT_EQ(store.progress().games.at(first).words, 1);
+  }
+}
+
+// A file's name may hold a tab or a line end; the progress that names it stays readable.
+TEST(ProgressStore, AListNameWithControlCharactersKeepsTheProgressReadable) {
+  console::MemoryStorage storage(Monday);
+  {
+    game::ProgressStore store(storage);
+    store.record(store.startGame(Direction::forward, "les\t1\n.csv"), Judgement::right, Word(1));
+  }
+  game::ProgressStore next(storage);
+  EXPECT_TRUE(next.messages().empty()) << next.messages()[0];
+  ASSERT_EQ(next.progress().games.size(), 1u);
+  EXPECT_EQ(next.progress().games.begin()->second.list, "les?1?.csv");
+  EXPECT_EQ(next.progress().find(Direction::forward, Word(1))->right, 1);
 }
 
 TEST(ProgressStore, ADamagedProgressIsKeptBesideAndANewOneBegun) {
