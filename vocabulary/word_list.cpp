@@ -85,7 +85,10 @@ WordListReading ReadWordList(std::string_view bytes, Direction direction,
   WordListReading reading;
   if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
   // The pairs kept so far, by their index: nothing is copied to look a pair up.
-  const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  // Room for a pair a line, up to a bound: a file of blank lines would otherwise reserve
+  // gigabytes for nothing.
+  const auto lines = std::min<std::size_t>(
+      static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1, 1 << 17);
   reading.pairs.reserve(lines);
   const auto& pairs = reading.pairs;
   const auto hash = [&pairs](std::size_t i) {
