@@ -81,6 +81,15 @@ done
 programs_of "$work/ninja" "${listed[@]}"
 build "$work/ninja" "$ninja_commands"
 check "the README's commands build the game with Ninja" version_answers
+# "cmake --install build after the build above": the program's build made all it installs.
+installs_the_icon() {
+  output=$(cd "$work/source" && env -i PATH="$work/ninja" HOME="$work" LANG=C.UTF-8 \
+    cmake --install build --prefix "$work/stage" 2>&1) &&
+    [ -f "$work/stage/share/icons/hicolor/scalable/apps/kavor.svg" ] && return 0
+  echo "  the install said:" >&2 && tail -n 20 <<<"$output" | sed 's/^/  | /' >&2
+  return 1
+}
+check "cmake --install after that build installs the game with its icon" installs_the_icon
 
 programs_of "$work/make" "${make_listed[@]}"
 build "$work/make" "$make_commands"
