@@ -192,6 +192,7 @@ TEST(LearnRun, TwoProgramsAtOnceLoseNoAnswer) {
   EXPECT_EQ(first.leave(), 0);
   EXPECT_EQ(second.leave(), 0);
   EXPECT_EQ(first.err(), "");
+  EXPECT_EQ(second.err(), "");
   EXPECT_EQ(AnswersIn(state), 6);
   const auto reading = game::ReadProgress(Slurp(state / "kavor" / "progress"));
   ASSERT_TRUE(reading.progress);

@@ -478,54 +478,13 @@ TEST_F(SoundTest, WithoutAServerALSAsDefaultDevicePlaysTheTones) {
 
 // A sound server that takes the connection and drops it at once, as a server with all its
 // clients refuses one more.
-class RefusingServer {
- public:
-  explicit RefusingServer(const fs::path& socketPath) {
-    listening_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-    if (bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listening_, 8) != 0) {
-      close(listening_);
-      listening_ = -1;
-      return;
-    }
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        pollfd in{listening_, POLLIN, 0};
-        if (poll(&in, 1, 20) <= 0) continue;
-        const int client = accept(listening_, nullptr, nullptr);
-        if (client >= 0) close(client);
-        refused_ += client >= 0 ? 1 : 0;
-      }
-    });
-  }
-  ~RefusingServer() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (listening_ >= 0) close(listening_);
-  }
-  RefusingServer(const RefusingServer&) = delete;
-  RefusingServer& operator=(const RefusingServer&) = delete;
-
-  bool listening() const { return listening_ >= 0; }
-  int refused() const { return refused_; }
-
- private:
-  int listening_ = -1;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> refused_{0};
-  std::thread thread_;
-};
-
 TEST_F(SoundTest, ASoundServerThatRefusesTheConnectionLeavesTheRunSilentWithTheBell) {
   const fs::path socketPath = dir_ / "refusing";
-  RefusingServer server(socketPath);
+  CountingSocket server(socketPath);
   ASSERT_TRUE(server.listening());
   auto session = startProgram("unix:" + socketPath.string());
   EXPECT_EQ(refuseKeysAndLeave(*session), 1) << "the refused key rings the terminal bell";
-  EXPECT_GE(server.refused(), 1) << "the server was never asked";
+  EXPECT_GE(server.connections(), 1) << "the server was never asked";
   expectNoStrayText();
 }
 

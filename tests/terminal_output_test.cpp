@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -123,7 +124,8 @@ TEST(TerminalOutput, TheLastBytesReachAFullTerminal) {
     received.append(buffer, static_cast<std::size_t>(n));
   }
   EXPECT_TRUE(received.ends_with(last))
-      << received.size() << " bytes, ending in \"" << received.substr(received.size() - 10) << "\"";
+      << received.size() << " bytes, ending in \""
+      << received.substr(received.size() - std::min<std::size_t>(received.size(), 10)) << "\"";
   close(master);
   close(terminal);
 }
