@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "game/game_layout.h"
 #include "game/progress.h"
 #include "vocabulary/word_list.h"
 
@@ -17,6 +20,19 @@ struct GameWords {
   // reversed. The built-in list shown German first keeps a-z alone.
   bool foldAccents = false;
 };
+
+inline GameWords BuiltInWords(vocabulary::Direction direction) {
+  return {vocabulary::BuiltInPairs(direction), direction == vocabulary::Direction::reverse};
+}
+inline GameWords OwnWords(std::vector<vocabulary::WordPair> pairs) {
+  return {std::move(pairs), true};
+}
+// A learner's own list, each side no longer than its place on the game screen holds.
+inline vocabulary::WordListReading ReadOwnList(std::string_view bytes,
+                                               vocabulary::Direction direction) {
+  const std::size_t longest = layout::LongestCentredWord();
+  return vocabulary::ReadWordList(bytes, direction, {longest, longest});
+}
 
 class WordChooser {
  public:

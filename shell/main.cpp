@@ -14,7 +14,6 @@
 
 #include "console/console.h"
 #include "game/drill.h"
-#include "game/game_layout.h"
 #include "game/progress_store.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
@@ -69,15 +68,12 @@ struct Drill {
   }
 };
 
-constexpr std::size_t MostErrorsShown = 20;
-
 // The pairs of the list the options name, or the exit status of a refusal.
 int loadWords(const shell::Options& options, Drill& drill) {
   using vocabulary::Direction;
   const Direction direction = options.reverse ? Direction::reverse : Direction::forward;
   if (!options.wordsFile) {
-    drill.game.words.pairs = vocabulary::BuiltInPairs(direction);
-    drill.game.words.foldAccents = options.reverse;
+    drill.game.words = game::BuiltInWords(direction);
     return -1;
   }
   const std::string& file = *options.wordsFile;
@@ -88,14 +84,12 @@ int loadWords(const shell::Options& options, Drill& drill) {
     std::fprintf(stderr, "kavor: %s\n", visible(error.what()).c_str());
     return 2;
   }
-  const std::size_t longest = game::layout::LongestCentredWord();
-  vocabulary::WordListReading reading =
-      vocabulary::ReadWordList(bytes, direction, {longest, longest});
+  vocabulary::WordListReading reading = game::ReadOwnList(bytes, direction);
   std::size_t shown = 0;
   for (const vocabulary::WordListError& error : reading.errors) {
-    if (++shown > MostErrorsShown) {
+    if (++shown > vocabulary::MostErrorsShown) {
       std::fprintf(stderr, "kavor: %s: %zu more errors\n", visible(file).c_str(),
-                   reading.errors.size() - MostErrorsShown);
+                   reading.errors.size() - vocabulary::MostErrorsShown);
       break;
     }
     const std::string where = error.line == 0 ? file
@@ -105,8 +99,7 @@ int loadWords(const shell::Options& options, Drill& drill) {
                  visible(vocabulary::DescribeError(error)).c_str());
   }
   if (!reading.errors.empty()) return 2;
-  drill.game.words.pairs = std::move(reading.pairs);
-  drill.game.words.foldAccents = true;
+  drill.game.words = game::OwnWords(std::move(reading.pairs));
   return -1;
 }
 

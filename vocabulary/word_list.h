@@ -34,6 +34,8 @@ struct WordListLimits {
 
 // A list larger than this is refused before it is read.
 inline constexpr std::size_t MaxWordListBytes = 32 * 1024 * 1024;
+// How many of a list's errors the learner is shown; the rest are counted.
+inline constexpr std::size_t MostErrorsShown = 20;
 
 struct WordListError {
   enum Kind {

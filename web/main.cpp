@@ -11,7 +11,6 @@
 
 #include "console/console.h"
 #include "game/drill.h"
-#include "game/game_layout.h"
 #include "game/progress_store.h"
 #include "shell/program.h"
 #include "shell/progress_report.h"
@@ -25,13 +24,6 @@ extern "C" void kavor_tell(const char* what);
 namespace {
 
 using vocabulary::Direction;
-
-constexpr std::size_t MostErrorsShown = 20;
-
-vocabulary::WordListReading ReadList(std::string_view bytes, Direction direction) {
-  const std::size_t longest = game::layout::LongestCentredWord();
-  return vocabulary::ReadWordList(bytes, direction, {longest, longest});
-}
 
 // "text" as a JSON string.
 std::string Quoted(std::string_view text) {
@@ -78,18 +70,16 @@ struct Drill {
       } catch (const console::StorageError&) {
       }
       vocabulary::WordListReading reading;
-      if (bytes) reading = ReadList(*bytes, direction);
+      if (bytes) reading = game::ReadOwnList(*bytes, direction);
       if (!bytes || !reading.errors.empty()) {
         kavor_tell("list");
       } else {
-        game.words.pairs = std::move(reading.pairs);
-        game.words.foldAccents = true;
+        game.words = game::OwnWords(std::move(reading.pairs));
         list = choices.listName;
       }
     }
     if (game.words.pairs.empty()) {
-      game.words.pairs = vocabulary::BuiltInPairs(direction);
-      game.words.foldAccents = choices.reverse;
+      game.words = game::BuiltInWords(direction);
     }
     if (choices.learn) game.learn(storage, direction, list);
   }
@@ -118,18 +108,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE double kavor_list_limit() {
 
 // A word list's pairs, or its errors with line and column, in Dutch.
 extern "C" EMSCRIPTEN_KEEPALIVE char* kavor_read_list(const char* bytes, int length, int reverse) {
-  const auto reading =
-      ReadList(std::string_view(bytes, static_cast<std::size_t>(length)), DirectionOf(reverse));
+  const auto reading = game::ReadOwnList(std::string_view(bytes, static_cast<std::size_t>(length)),
+                                         DirectionOf(reverse));
   std::string json = "{\"pairs\":" + std::to_string(reading.pairs.size()) + ",\"errors\":[";
-  for (std::size_t i = 0; i < reading.errors.size() && i < MostErrorsShown; ++i) {
+  for (std::size_t i = 0; i < reading.errors.size() && i < vocabulary::MostErrorsShown; ++i) {
     const vocabulary::WordListError& error = reading.errors[i];
     json += (i ? ",{\"line\":" : "{\"line\":") + std::to_string(error.line) +
             ",\"column\":" + std::to_string(error.column) +
             ",\"text\":" + Quoted(vocabulary::DescribeErrorInDutch(error)) + "}";
   }
   json += "],\"more\":" +
-          std::to_string(reading.errors.size() > MostErrorsShown
-                             ? reading.errors.size() - MostErrorsShown
+          std::to_string(reading.errors.size() > vocabulary::MostErrorsShown
+                             ? reading.errors.size() - vocabulary::MostErrorsShown
                              : 0) +
           "}";
   return ForPage(json);
@@ -150,7 +140,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* kavor_report(const char* progress, int pro
   const Direction direction = DirectionOf(reverse);
   std::vector<vocabulary::WordPair> pairs;
   if (ownList) {
-    pairs = ReadList(std::string_view(list, static_cast<std::size_t>(listLength)), direction).pairs;
+    pairs =
+        game::ReadOwnList(std::string_view(list, static_cast<std::size_t>(listLength)), direction)
+            .pairs;
   } else {
     pairs = vocabulary::BuiltInPairs(direction);
   }
