@@ -24,13 +24,20 @@ function createReader({lines, word, statistics, said, tellButton, typing}) {
     said.replaceChildren(...nodes);
   }
 
+  let shownWord = "";
   function read(description) {
-    lines.replaceChildren(...description.lines.map((line) => {
-      const p = document.createElement("p");
-      p.textContent = line;
-      return p;
-    }));
-    word.replaceChildren(...partsOf(description.word));
+    // Only what changed is replaced: the countdown changes a reading every second, and a
+    // node replaced under a screen reader's browse cursor moves it.
+    while (lines.children.length > description.lines.length) lines.lastChild.remove();
+    description.lines.forEach((line, i) => {
+      const p = lines.children[i] ?? lines.appendChild(document.createElement("p"));
+      if (p.textContent !== line) p.textContent = line;
+    });
+    const wordText = JSON.stringify(description.word);
+    if (wordText !== shownWord) {
+      word.replaceChildren(...partsOf(description.word));
+      shownWord = wordText;
+    }
     statistics.textContent = description.statistics;
     told = [description.statistics, description.time].filter(Boolean).join(" ");
     typing.setAttribute("aria-label", description.label);
