@@ -367,7 +367,9 @@ function createSettings({button, dialog, notice}) {
     // The screen that shows, from the program's readings.
     screen(name) {
       screen = name;
-      if (restartAfterGame && name !== "game") location.reload();
+      // The game and its closing screen, with the final score, stay until the learner
+      // leaves them; the choices take effect on the screen that follows.
+      if (restartAfterGame && name !== "game" && name !== "gameOver") location.reload();
     },
   };
 }
