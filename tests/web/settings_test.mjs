@@ -383,6 +383,38 @@ test("the progress goes to a file the terminal edition reads, and comes back", a
   await context.close();
 });
 
+test("a progress file is not read in while a game runs, and is after it", async () => {
+  const context = await shared.browser.newContext(Window);
+  const page = await newPage(context);
+  await chooseListAndLearn(page);
+  await startGame(page);
+  await answerWord(page, false);
+  const kept = await storedProgress(page);
+  const file = {name: "progress", mimeType: "application/octet-stream", buffer: Buffer.from(kept)};
+  await page.click("#settings-button");
+  await page.setInputFiles("#progress-file", file);
+  await waitFor(
+      page, () => document.getElementById("progress-state").textContent.includes("na het spel"),
+      "the refusal");
+  assert.equal(await storedProgress(page), kept);
+  await page.click("#settings-cancel");
+  await focusOn(page, "typing");
+  // The game goes on with its own progress: the next answer is of the same game, and the
+  // progress reads whole.
+  await answerWord(page, true);
+  assert.deepEqual(answerLines(await storedProgress(page)).map((line) => line[1]), ["1", "1"]);
+  await page.keyboard.press("Escape");
+  await showsText(page, 9, "HOOFDMENU");
+  await page.click("#settings-button");
+  await page.setInputFiles("#progress-file", file);
+  await waitFor(
+      page, () => document.getElementById("progress-state").textContent.includes("is gelezen"),
+      "the progress read");
+  // The file's progress, of one answer, in place of the game's two.
+  assert.deepEqual(wordsByGame(await storedProgress(page)), {1: 1});
+  await context.close();
+});
+
 test("a store that fails does not stop the game, and the learner is told", async () => {
   const context = await shared.browser.newContext(Window);
   const page = await newPage(context);
