@@ -13,8 +13,6 @@ namespace console {
 namespace {
 
 using namespace game::layout;
-constexpr int PanelFirst = PanelFirstColumn, PanelLast = PanelLastColumn;
-constexpr int ValueFirst = ValueColumn, ValueLast = ValueLastColumn;
 constexpr int FieldBackground = 7;
 // The seconds left at which the countdown is announced.
 constexpr std::array<int, 4> CalledSeconds{30, 15, 10, 5};
@@ -41,7 +39,7 @@ std::string plainRow(const Screen& screen, int row) {
 // The number the game printed there, or -1 where there is none ("-").
 int numberAt(const Screen& screen, int row) {
   int value = -1;
-  for (int column = ValueFirst; column <= ValueLast; ++column) {
+  for (int column = ValueColumn; column <= ValueLastColumn; ++column) {
     const std::uint8_t ch = screen.at(row, column).ch;
     if (ch >= '0' && ch <= '9') value = (value < 0 ? 0 : 10 * value) + (ch - '0');
   }
@@ -137,14 +135,15 @@ std::string statisticsOf(const Screen& screen) {
 std::string verdictTold(const Screen& screen, const std::string& verdict) {
   if (verdict == "GOED") return "Goed.";
   return (verdict == "FOUT" ? "Fout." : "Tijd is om.") + std::string(" Het goede woord is ") +
-         textAt(screen, RightAnswerRow, PanelFirst, PanelLast) + ".";
+         textAt(screen, RightAnswerRow, PanelFirstColumn, PanelLastColumn) + ".";
 }
 
 }  // namespace
 
 Showing whatShows(const Screen& screen) {
-  if (screen.shows(8, 52, "Woorden.....: ")) {
-    return screen.shows(25, 34, "Druk op ESCAPE") ? Showing::gameOver : Showing::game;
+  if (screen.shows(WordsRow, LabelColumn, "Woorden.....: ")) {
+    return screen.shows(PromptRow, PromptColumn, "Druk op ESCAPE") ? Showing::gameOver
+                                                                   : Showing::game;
   }
   // The instructions are drawn over the menu.
   if (screen.shows(6, 5, "INSTRUKTIES")) return Showing::instructions;
@@ -165,7 +164,7 @@ std::string textAt(const Screen& screen, int row, int firstColumn, int lastColum
 // The answer field: the cells in the field's colours on its row.
 ScreenReader::Field ScreenReader::fieldOn(const Screen& screen) {
   Field field;
-  for (int column = PanelFirst; column <= PanelLast; ++column) {
+  for (int column = PanelFirstColumn; column <= PanelLastColumn; ++column) {
     if (backgroundOf(screen.at(AnswerRow, column).attr) != FieldBackground) continue;
     if (field.first == 0) field.first = column;
     field.last = column;
@@ -239,7 +238,7 @@ void ScreenReader::readAnswer(const Screen& screen, const Field& field, Reading&
 // The word asked, and its answer template (first letter, dots, last letter) as it first
 // shows.
 void ScreenReader::readWord(const Screen& screen, const Field& field) {
-  german_ = textAt(screen, GermanRow, PanelFirst, PanelLast);
+  german_ = textAt(screen, GermanRow, PanelFirstColumn, PanelLastColumn);
   letters_ = field.last - field.first + 1;
   first_ = std::string(glyphOf(screen.at(AnswerRow, field.first).ch));
   last_ = std::string(glyphOf(screen.at(AnswerRow, field.last).ch));

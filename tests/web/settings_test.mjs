@@ -180,6 +180,46 @@ test("choices made during a game take effect when it ends", async () => {
   await context.close();
 });
 
+test(
+    "a game played to its end keeps its closing screen; leaving it applies the choices",
+    async () => {
+      const context = await shared.browser.newContext(Window);
+      const page = await context.newPage();
+      page.on("pageerror", (error) => console.error("page error:", error.message));
+      // The page's clock is the test's, so that the pause after each word can be skipped.
+      await page.clock.install();
+      await page.goto(shared.server.url);
+      await showsText(page, 10, "KAVOR");
+      await startGame(page);
+      await fieldWaiting(page);
+      await page.click("#settings-button");
+      await page.check("input[name=direction][value=reverse]");
+      await page.click("#settings-apply");
+      await focusOn(page, "typing");
+      await page.evaluate(() => window.sameDocument = true);
+      for (let word = 1; word <= 50; word++) {
+        await fieldWaiting(page);
+        await page.keyboard.type("xxx");
+        await page.keyboard.press("Enter");
+        await waitFor(page, () => kavor.text(21).trim() === "FOUT", `the verdict on word ${word}`);
+        await page.clock.fastForward(3000);
+      }
+      await showsText(page, 25, "Druk op ESCAPE");
+      // The final score and the prompt stay, on the same page, until the learner leaves.
+      await page.clock.fastForward(2000);
+      await page.waitForTimeout(300);
+      assert.equal(await page.evaluate(() => window.sameDocument), true, "the page stayed");
+      assert.match(await page.evaluate(() => kavor.text(25)), /Druk op ESCAPE/);
+      assert.match(await page.evaluate(() => kavor.text(8)), /Woorden\.+: +50/);
+      await Promise.all([page.waitForEvent("load"), page.keyboard.press("Escape")]);
+      await showsText(page, 10, "KAVOR");
+      assert.equal(await page.evaluate(() => window.sameDocument), undefined);
+      assert.deepEqual(
+          await page.evaluate(() => JSON.parse(localStorage.getItem("kavor.choices"))),
+          {listName: null, reverse: true, learn: false});
+      await context.close();
+    });
+
 test("two tabs answering at once lose no answer", async () => {
   const context = await shared.browser.newContext(Window);
   const first = await newPage(context);
@@ -340,6 +380,38 @@ test("the progress goes to a file the terminal edition reads, and comes back", a
   } finally {
     fs.rmSync(folder, {recursive: true, force: true});
   }
+  await context.close();
+});
+
+test("a progress file is not read in while a game runs, and is after it", async () => {
+  const context = await shared.browser.newContext(Window);
+  const page = await newPage(context);
+  await chooseListAndLearn(page);
+  await startGame(page);
+  await answerWord(page, false);
+  const kept = await storedProgress(page);
+  const file = {name: "progress", mimeType: "application/octet-stream", buffer: Buffer.from(kept)};
+  await page.click("#settings-button");
+  await page.setInputFiles("#progress-file", file);
+  await waitFor(
+      page, () => document.getElementById("progress-state").textContent.includes("na het spel"),
+      "the refusal");
+  assert.equal(await storedProgress(page), kept);
+  await page.click("#settings-cancel");
+  await focusOn(page, "typing");
+  // The game goes on with its own progress: the next answer is of the same game, and the
+  // progress reads whole.
+  await answerWord(page, true);
+  assert.deepEqual(answerLines(await storedProgress(page)).map((line) => line[1]), ["1", "1"]);
+  await page.keyboard.press("Escape");
+  await showsText(page, 9, "HOOFDMENU");
+  await page.click("#settings-button");
+  await page.setInputFiles("#progress-file", file);
+  await waitFor(
+      page, () => document.getElementById("progress-state").textContent.includes("is gelezen"),
+      "the progress read");
+  // The file's progress, of one answer, in place of the game's two.
+  assert.deepEqual(wordsByGame(await storedProgress(page)), {1: 1});
   await context.close();
 });
 

@@ -182,7 +182,14 @@ function createSettings({button, dialog, notice}) {
   const dateOf = (day) => new Date(day * 86400000).toISOString().slice(0, 10);
 
   // A progress file replaces the one kept here; that one is kept beside, never lost.
+  // Not while a game runs here: it would go on answering into a game the new progress
+  // does not have.
   async function readProgress(file) {
+    if (screen === "game" || screen === "gameOver") {
+      progressState.textContent =
+          `Tijdens een spel kan geen voortgang worden gelezen. Lees ${file.name} na het spel in.`;
+      return;
+    }
     progressState.textContent = "";
     const bytes = new Uint8Array(await file.arrayBuffer());
     const checked = withBytes([bytes], (p) => answer(Module._kavor_progress_file(p, bytes.length)));
@@ -367,7 +374,9 @@ function createSettings({button, dialog, notice}) {
     // The screen that shows, from the program's readings.
     screen(name) {
       screen = name;
-      if (restartAfterGame && name !== "game") location.reload();
+      // The game and its closing screen, with the final score, stay until the learner
+      // leaves them; the choices take effect on the screen that follows.
+      if (restartAfterGame && name !== "game" && name !== "gameOver") location.reload();
     },
   };
 }
