@@ -17,6 +17,7 @@
 #include "vocabulary/word_list.h"
 #include "web/browser_keys.h"
 #include "web/browser_storage.h"
+#include "web/json.h"
 #include "web/web_machine.h"
 
 extern "C" void kavor_tell(const char* what);
@@ -24,25 +25,6 @@ extern "C" void kavor_tell(const char* what);
 namespace {
 
 using vocabulary::Direction;
-
-// "text" as a JSON string.
-std::string Quoted(std::string_view text) {
-  std::string json = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += c;
-    } else if (byte < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      json += escape;
-    } else {
-      json += c;
-    }
-  }
-  return json + "\"";
-}
 
 // A text for the page, which frees it.
 char* ForPage(const std::string& text) {
@@ -115,7 +97,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* kavor_read_list(const char* bytes, int len
     const vocabulary::WordListError& error = reading.errors[i];
     json += (i ? ",{\"line\":" : "{\"line\":") + std::to_string(error.line) +
             ",\"column\":" + std::to_string(error.column) +
-            ",\"text\":" + Quoted(vocabulary::DescribeErrorInDutch(error)) + "}";
+            ",\"text\":" + console::jsonString(vocabulary::DescribeErrorInDutch(error)) + "}";
   }
   json += "],\"more\":" +
           std::to_string(reading.errors.size() > vocabulary::MostErrorsShown
@@ -134,7 +116,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* kavor_report(const char* progress, int pro
   if (progressLength > 0) {
     game::ProgressReading reading =
         game::ReadProgress(std::string_view(progress, static_cast<std::size_t>(progressLength)));
-    if (!reading.progress) return ForPage("{\"error\":" + Quoted(reading.error) + "}");
+    if (!reading.progress) return ForPage("{\"error\":" + console::jsonString(reading.error) + "}");
     kept = std::move(*reading.progress);
   }
   const Direction direction = DirectionOf(reverse);
@@ -146,10 +128,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* kavor_report(const char* progress, int pro
   } else {
     pairs = vocabulary::BuiltInPairs(direction);
   }
-  return ForPage(
-      "{\"report\":" +
-      Quoted(shell::ProgressReport(kept, pairs, direction, ownList ? listName : "built-in", true)) +
-      "}");
+  return ForPage("{\"report\":" +
+                 console::jsonString(shell::ProgressReport(kept, pairs, direction,
+                                                           ownList ? listName : "built-in", true)) +
+                 "}");
 }
 
 // A progress file as the terminal edition writes it, compacted; or why it is none.
@@ -157,10 +139,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* kavor_progress_file(const char* text, int 
   game::ProgressReading reading =
       game::ReadProgress(std::string_view(text, static_cast<std::size_t>(length)));
   if (!reading.progress) {
-    return ForPage("{\"error\":" + Quoted(reading.error) +
+    return ForPage("{\"error\":" + console::jsonString(reading.error) +
                    ",\"otherVersion\":" + (reading.otherVersion ? "true" : "false") + "}");
   }
-  return ForPage("{\"text\":" + Quoted(game::WriteProgress(*reading.progress)) + "}");
+  return ForPage("{\"text\":" + console::jsonString(game::WriteProgress(*reading.progress)) + "}");
 }
 
 int main() {

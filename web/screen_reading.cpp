@@ -8,6 +8,7 @@
 
 #include "console/cp437.h"
 #include "game/game_layout.h"
+#include "web/json.h"
 
 namespace console {
 namespace {
@@ -46,17 +47,11 @@ int numberAt(const Screen& screen, int row) {
   return value;
 }
 
-void appendJson(std::string& json, std::string_view text) {
-  json += '"';
-  for (char c : text) {
-    if (c == '"' || c == '\\') json += '\\';
-    if (static_cast<unsigned char>(c) < 0x20) continue;
-    json += c;
-  }
-  json += '"';
-}
-
 using Parts = ScreenReader::Parts;
+
+std::string secondsLeft(int seconds) {
+  return "Nog " + std::to_string(seconds) + (seconds == 1 ? " seconde." : " seconden.");
+}
 
 void appendParts(std::string& json, const Parts& parts) {
   json += '[';
@@ -231,7 +226,7 @@ void ScreenReader::readAnswer(const Screen& screen, const Field& field, Reading&
   }
   const int seconds = numberAt(screen, SecondsRow);
   if (seconds >= 0) {
-    reading.time = "Nog " + std::to_string(seconds) + (seconds == 1 ? " seconde." : " seconden.");
+    reading.time = secondsLeft(seconds);
   }
 }
 
@@ -259,7 +254,7 @@ void ScreenReader::tellCountdown(const Screen& screen, Parts& say) {
   if (seconds == seconds_ || seconds < 0) return;
   seconds_ = seconds;
   if (std::find(CalledSeconds.begin(), CalledSeconds.end(), seconds) != CalledSeconds.end()) {
-    say.push_back({"Nog " + std::to_string(seconds) + " seconden.", ""});
+    say.push_back({secondsLeft(seconds), ""});
   }
 }
 
