@@ -56,6 +56,7 @@ constexpr std::array<ScreenLine, 4> FeedbackBlanks{{
     {VerdictRow, 1,
      "                                                                               "},
 }};
+static_assert(FeedbackBlanks[0].text.size() == FeedbackLastColumn - FeedbackFirstColumn + 1);
 
 struct Tone {
   double frequency;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/file_text.h"
 #include "tests/tmux_session.h"
 
 namespace {
@@ -27,8 +28,7 @@ Outcome run(const std::string& arguments, const std::string& redirect = "") {
   result.out = e2e::capture(
       Kavor + " " + arguments + " </dev/null 2>" + e2e::quote(errFile) + " " + redirect,
       &result.status);
-  std::ifstream in(errFile);
-  result.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  result.err = test_files::FileText(errFile);
   return result;
 }
 

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "game/progress.h"
+#include "tests/file_text.h"
 #include "tests/tmux_session.h"
 
 namespace {
@@ -29,10 +30,7 @@ using e2e::TmuxSession;
 
 const std::string Kavor = KAVOR_BINARY;
 
-std::string Slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_files::FileText;
 
 // A folder of the test's own, removed at the end.
 struct Folder {
@@ -52,7 +50,7 @@ struct Folder {
 int AnswersIn(const fs::path& state) {
   const fs::path file = state / "kavor" / "progress";
   if (!fs::exists(file)) return 0;
-  const game::ProgressReading reading = game::ReadProgress(Slurp(file));
+  const game::ProgressReading reading = game::ReadProgress(FileText(file));
   if (!reading.progress) return -1;
   int answers = 0;
   for (const auto& [number, record] : reading.progress->games) answers += record.words;
@@ -70,7 +68,7 @@ class Learner {
   ~Learner() { fs::remove(err_); }
 
   TmuxSession& session() { return session_; }
-  std::string err() const { return Slurp(err_); }
+  std::string err() const { return FileText(err_); }
   int pid() const { return std::atoi(session_.pane("#{pane_pid}").c_str()); }
 
   // From the title to the first word's field.
@@ -149,7 +147,7 @@ TEST(LearnRun, EveryJudgedAnswerSurvivesASigkillAtAnyMoment) {
     shown = learner.wordsShown();
     const int after = AnswersIn(state);
     ASSERT_GE(after, 0) << "run " << run << ": the progress does not read back whole:\n"
-                        << Slurp(state / "kavor" / "progress");
+                        << FileText(state / "kavor" / "progress");
     // Kept before it is shown: at most the answer whose verdict was still to be drawn.
     EXPECT_GE(after, before + shown) << "run " << run;
     EXPECT_LE(after, before + shown + 1) << "run " << run << "\n" << learner.session().screen();
@@ -194,7 +192,7 @@ TEST(LearnRun, TwoProgramsAtOnceLoseNoAnswer) {
   EXPECT_EQ(first.err(), "");
   EXPECT_EQ(second.err(), "");
   EXPECT_EQ(AnswersIn(state), 6);
-  const auto reading = game::ReadProgress(Slurp(state / "kavor" / "progress"));
+  const auto reading = game::ReadProgress(FileText(state / "kavor" / "progress"));
   ASSERT_TRUE(reading.progress);
   ASSERT_EQ(reading.progress->games.size(), 2u);
   for (const auto& [number, record] : reading.progress->games) EXPECT_EQ(record.words, 3);
@@ -231,7 +229,7 @@ TEST(LearnRun, WithoutAHomeTheGamePlaysOnAndTheLearnerIsTold) {
   session.send("9", true);
   ASSERT_TRUE(session.waitUntil([&] { return session.dead(); }));
   EXPECT_EQ(session.exitStatus(), 0);
-  EXPECT_EQ(Slurp(err),
+  EXPECT_EQ(FileText(err),
             "kavor: the progress of this run was not kept: no folder for the progress: neither "
             "XDG_STATE_HOME nor HOME is set\n");
 }
@@ -256,7 +254,7 @@ class SmallDisk : public testing::Test {
     once.session().waitForText("HOOFDMENU");
     once.session().send("9", true);
     once.session().waitUntil([&] { return once.session().dead(); });
-    kept_ = Slurp(mount_ / "kavor" / "progress");
+    kept_ = FileText(mount_ / "kavor" / "progress");
   }
   void TearDown() override {
     if (mounted_) ::umount2(mount_.c_str(), MNT_DETACH);
@@ -282,7 +280,7 @@ TEST_F(SmallDisk, AReadOnlyFolderKeepsWhatWasKeptAndTheLearnerIsTold) {
   EXPECT_EQ(playOneWord(), "kavor: the progress of this run was not kept: cannot write " +
                                (mount_ / "kavor" / "progress").string() +
                                ": Read-only file system\n");
-  EXPECT_EQ(Slurp(mount_ / "kavor" / "progress"), kept_);
+  EXPECT_EQ(FileText(mount_ / "kavor" / "progress"), kept_);
 }
 
 TEST_F(SmallDisk, AFullDiskKeepsWhatWasKeptAndTheLearnerIsTold) {
@@ -302,7 +300,7 @@ TEST_F(SmallDisk, AFullDiskKeepsWhatWasKeptAndTheLearnerIsTold) {
             std::string::npos)
       << err;
   EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
-  EXPECT_EQ(Slurp(mount_ / "kavor" / "progress"), kept_);
+  EXPECT_EQ(FileText(mount_ / "kavor" / "progress"), kept_);
 }
 
 TEST_F(SmallDisk, ADamagedProgressIsKeptBesideAndTheGamePlaysOn) {
@@ -314,7 +312,7 @@ TEST_F(SmallDisk, ADamagedProgressIsKeptBesideAndTheGamePlaysOn) {
     if (entry.path().filename().string().starts_with("progress.damaged-")) aside = entry.path();
   }
   ASSERT_FALSE(aside.empty());
-  EXPECT_EQ(Slurp(aside), damaged);
+  EXPECT_EQ(FileText(aside), damaged);
   EXPECT_EQ(err, "kavor: " + (mount_ / "kavor" / "progress").string() + " was damaged (line " +
                      std::to_string(std::count(kept_.begin(), kept_.end(), '\n') + 1) +
                      ": damaged); it is kept as " + aside.string() + " and a new one was begun\n");
@@ -333,7 +331,7 @@ Outcome RunKavor(const std::string& command) {
   Outcome result;
   result.out = e2e::capture(command + " </dev/null 2>" + quote((errs.path / "err").string()),
                             &result.status);
-  result.err = Slurp(errs.path / "err");
+  result.err = FileText(errs.path / "err");
   return result;
 }
 
@@ -440,7 +438,7 @@ TEST(LearnCommandLine, StatsShowsTheFixturesProgress) {
   const Outcome ascii =
       RunKavor("env LANG=C LC_ALL=C XDG_STATE_HOME=" + folder.path.string() + " " + command);
   EXPECT_NE(ascii.out.find("  2025-12-29  33 ################\n"), std::string::npos) << ascii.out;
-  EXPECT_EQ(Slurp(folder.path / "kavor" / "progress"), FixtureProgress);
+  EXPECT_EQ(FileText(folder.path / "kavor" / "progress"), FixtureProgress);
 
   const Outcome reversed =
       RunKavor("env XDG_STATE_HOME=" + folder.path.string() + " " + command + " -r");

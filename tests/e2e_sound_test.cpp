@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/file_text.h"
 #include "tests/tmux_session.h"
 
 extern char** environ;
@@ -104,8 +105,7 @@ bool waitFor(const std::function<bool()>& ready, double seconds) {
 // The mono 16-bit samples of a WAV file; a file whose header was not finished is read to
 // its end.
 std::vector<std::int16_t> readWav(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = test_files::FileText(path);
   std::vector<std::int16_t> samples;
   for (std::size_t at = 12; at + 8 <= bytes.size();) {
     std::uint32_t size = 0;
@@ -246,8 +246,7 @@ class SoundTest : public testing::Test {
                            session.pane("#{pane_pid}") + "/children");
     std::string pid;
     children >> pid;
-    std::ifstream maps("/proc/" + pid + "/maps");
-    return pid.empty() ? "" : std::string(std::istreambuf_iterator<char>(maps), {});
+    return pid.empty() ? "" : test_files::FileText("/proc/" + pid + "/maps");
   }
 
   // Refused keys (a beep each), then 9 to leave; the program must end with status 0.
@@ -263,8 +262,7 @@ class SoundTest : public testing::Test {
     EXPECT_TRUE(session.waitForText("EXIT=")) << session.screen();
     screens_.push_back(session.screen());
     EXPECT_NE(session.screen().find("EXIT=0"), std::string::npos) << session.screen();
-    std::ifstream in(output, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = test_files::FileText(output);
     return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\a'));
   }
 
@@ -466,8 +464,7 @@ TEST_F(SoundTest, WithoutAServerALSAsDefaultDevicePlaysTheTones) {
                         << e2e::quote(raw.string()) << " format raw }\n";
   auto session = startProgram("unix:" + (dir_ / "no-server").string(), config.string());
   EXPECT_EQ(refuseKeysAndLeave(*session, "xx"), 0) << "heard beeps ring no bell";
-  std::ifstream in(raw, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = test_files::FileText(raw);
   std::vector<float> samples(bytes.size() / sizeof(float));
   std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
   const double rate = 48000;
@@ -522,8 +519,7 @@ TEST_F(SoundTest, OverSshWithoutAForwardedServerNoLocalSoundIsMade) {
       EXPECT_EQ(maps.find("libpulse"), std::string::npos) << "a sound library was loaded";
       EXPECT_EQ(maps.find("libasound"), std::string::npos) << "a sound library was loaded";
     }
-    std::ifstream in(output, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = test_files::FileText(output);
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\a'), c.local ? 0 : 1);
     EXPECT_EQ(fs::exists(raw) && fs::file_size(raw) > 0, c.local) << "ALSA's device";
     session->send("9", true);

@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "game/game_layout.h"
 #include "terminal/terminal_description.h"
+#include "tests/file_text.h"
 #include "tests/program_on_pty.h"
 #include "tests/tmux_session.h"
 
@@ -247,10 +248,7 @@ class FaultFolder {
         &status);
     ASSERT_EQ(status, 0) << "tic refused " << name;
   }
-  std::string text(const std::string& name) const {
-    std::ifstream in(*this / name);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::string text(const std::string& name) const { return test_files::FileText(*this / name); }
 
  private:
   std::filesystem::path path_;

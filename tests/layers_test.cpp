@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/file_text.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -177,8 +179,7 @@ std::string CycleIn(const UseTable& table) {
 }
 
 std::string Contributing() {
-  std::ifstream in(fs::path(KAVOR_SOURCE_DIR) / "CONTRIBUTING.md");
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return test_files::FileText(fs::path(KAVOR_SOURCE_DIR) / "CONTRIBUTING.md");
 }
 
 std::string Joined(const std::vector<std::string>& lines) {

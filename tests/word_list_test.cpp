@@ -12,6 +12,7 @@
 
 #include "game/game_layout.h"
 #include "tests/escaped.h"
+#include "tests/file_text.h"
 #include "tests/fuzz/word_list_invariants.h"
 #include "vocabulary/vocabulary.h"
 
@@ -181,13 +182,11 @@ TEST(WordList, EverySeedOfTheFuzzCorpusKeepsTheRules) {
   const fs::path corpus = fs::path(KAVOR_SOURCE_DIR) / "tests" / "fuzz" / "word_list_corpus";
   int seeds = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(corpus)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(word_list_invariants::CheckReader(bytes), "") << entry.path();
+    EXPECT_EQ(word_list_invariants::CheckReader(test_files::FileText(entry.path())), "")
+        << entry.path();
     ++seeds;
   }
   EXPECT_GE(seeds, 5);
-  EXPECT_EQ(word_list_invariants::Limits.answer, Longest);
 }
 
 TEST(WordList, AHundredThousandPairsLoad) {

@@ -5,11 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "game/game_layout.h"
 #include "vocabulary/word_list.h"
 
 namespace word_list_invariants {
 
-inline constexpr vocabulary::WordListLimits Limits{34, 34};
+// The limits the programs read a list with.
+inline constexpr vocabulary::WordListLimits Limits{game::layout::LongestCentredWord(),
+                                                   game::layout::LongestCentredWord()};
 
 // "" when every rule holds, else the first one broken.
 inline std::string CheckReader(std::string_view bytes) {

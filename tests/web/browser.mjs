@@ -27,11 +27,11 @@ export const ChromiumArgs = [
 // Chromium's sandbox cannot run as root; everyone else keeps it.
 export const sandboxed = process.getuid?.() !== 0;
 
-export function launch(extraArgs = []) {
+export function launch() {
   return chromium.launch({
     executablePath: chromiumPath(),
     chromiumSandbox: sandboxed,
-    args: [...ChromiumArgs, ...extraArgs],
+    args: ChromiumArgs,
   });
 }
 
