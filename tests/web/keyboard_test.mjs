@@ -101,12 +101,15 @@ async function screenshot(page, name) {
   await page.screenshot({path: path.join(artifacts, name + ".png")});
 }
 
-// Until the page has laid itself out for the visible part of `height` CSS px.
+// Until the page has laid itself out for the visible part of `height` CSS px: the key row
+// ends at its foot, under the screen or beside it. (The viewport reports its new height
+// before the page hears of it, so its height alone would let a test measure the old layout.)
 const settled = (page, height) => waitFor(
     page,
     (h) => Math.abs(window.visualViewport.height - h) < 1 &&
-        document.getElementById("touch").getBoundingClientRect().bottom <=
-            window.visualViewport.offsetTop + h + 0.5,
+        Math.abs(
+            document.getElementById("touch").getBoundingClientRect().bottom -
+            (window.visualViewport.offsetTop + h)) < 0.5,
     `the layout for ${height} px`, height);
 
 for (const [width, height, keyboard, side] of [[844, 390, 195, true], [390, 844, 300, false]]) {
