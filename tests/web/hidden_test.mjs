@@ -47,18 +47,40 @@ async function show() {
   await page.waitFor("document.visibilityState === 'visible' && !kavor.hidden()", "a visible page");
 }
 
+// Hides the page just after the countdown's figure changed, and says how much of that
+// second was left, as the page measured it. A busy machine may take most of a second to
+// hide it; then the page is shown and hidden again at the next change.
+async function hideJustAfterASecond() {
+  for (let attempt = 0;; attempt++) {
+    await page.evaluate(`(() => {
+      let shown = kavor.text(18);
+      window.__changedAt = 0;
+      const watch = () => {
+        if (kavor.text(18) !== shown) shown = kavor.text(18), window.__changedAt = performance.now();
+      };
+      window.__watch = setInterval(watch, 5);
+      document.addEventListener("visibilitychange", () => {
+        watch();
+        window.__hiddenAt = performance.now();
+      }, {once: true});
+    })()`);
+    const before = await secondsLeft();
+    await page.waitFor(`Number(kavor.text(18).slice(65, 68)) < ${before}`, "the countdown", 3000);
+    await hide();
+    const atHiding = await secondsLeft();
+    const left = await page.evaluate("clearInterval(__watch), 1000 - (__hiddenAt - __changedAt)");
+    if (left > 300 || attempt === 4) return {atHiding, left};
+    await show();
+  }
+}
+
 test("a hidden page stops the countdown and its tones, and goes on where it stood", async () => {
   await page.press("x");
   await page.waitFor("kavor.text(9).includes('HOOFDMENU')", "the menu");
   await page.press("1");
   await page.waitFor("kavor.cursor().visible && kavor.cursor().row === 13", "the answer field");
   // The countdown runs while the page shows.
-  const first = await secondsLeft();
-  // Hidden just after the countdown's second changed.
-  await page.waitFor(`Number(kavor.text(18).slice(65, 68)) < ${first}`, "the countdown", 3000);
-
-  await hide();
-  const atHiding = await secondsLeft();
+  const {atHiding, left} = await hideJustAfterASecond();
   const ticksAtHiding = await page.evaluate("window.__oscillators");
   await sleep(3500);
   assert.equal(await secondsLeft(), atHiding, "the countdown went on in a hidden page");
@@ -68,7 +90,7 @@ test("a hidden page stops the countdown and its tones, and goes on where it stoo
   await show();
   // On from where it stood: the page was hidden just after a second began, so most of
   // that second is still to come. A clock that ran on would count the next one at once.
-  await sleep(150);
+  await sleep(Math.min(150, left / 2));
   assert.equal(await secondsLeft(), atHiding, "the countdown skipped the hidden time");
   await page.waitFor(`Number(kavor.text(18).slice(65, 68)) === ${atHiding - 1}`, "the next second");
   await page.waitFor("window.__oscillators > " + ticksAtHiding, "the countdown's tick");

@@ -214,7 +214,8 @@ test("the first key starts the sound and shows the menu", async () => {
   await page.keyboard.press("x");
   await showsText(9, "HOOFDMENU");
   await assertScreen(expected.menu, "menu");
-  assert.equal(await page.evaluate(() => kavor.audio()), "running");
+  // The audio wakes as the browser lets it, a task or more after the key.
+  await waitFor(() => kavor.audio() === "running", "the audio to wake");
 });
 
 test("a refused key is heard as a 100 Hz square wave", async () => {
