@@ -47,29 +47,39 @@ async function show() {
   await page.waitFor("document.visibilityState === 'visible' && !kavor.hidden()", "a visible page");
 }
 
+// The page notes when the countdown's figure changes and when the page is hidden or
+// shown, so that the test measures what the page did, not how long its own messages took
+// on a busy machine.
+const watchTheCountdown = () => page.evaluate(`(() => {
+  let figure = kavor.text(18).slice(65, 68);
+  window.__events = [];
+  const note = (what) => __events.push({what, at: performance.now(), figure: Number(figure)});
+  const watch = () => {
+    if (kavor.text(18).slice(65, 68) !== figure) figure = kavor.text(18).slice(65, 68), note("second");
+  };
+  setInterval(watch, 5);
+  // Showing the page runs the program at once: what it draws then comes after the event.
+  document.addEventListener("visibilitychange", () => {
+    note(document.visibilityState);
+    watch();
+  });
+})()`);
+const events = () => page.evaluate("__events");
+
 // Hides the page just after the countdown's figure changed, and says how much of that
-// second was left, as the page measured it. A busy machine may take most of a second to
-// hide it; then the page is shown and hidden again at the next change.
+// second was left. A busy machine may take most of a second to hide it; then the page is
+// shown and hidden again at the next change.
 async function hideJustAfterASecond() {
   for (let attempt = 0;; attempt++) {
-    await page.evaluate(`(() => {
-      let shown = kavor.text(18);
-      window.__changedAt = 0;
-      const watch = () => {
-        if (kavor.text(18) !== shown) shown = kavor.text(18), window.__changedAt = performance.now();
-      };
-      window.__watch = setInterval(watch, 5);
-      document.addEventListener("visibilitychange", () => {
-        watch();
-        window.__hiddenAt = performance.now();
-      }, {once: true});
-    })()`);
     const before = await secondsLeft();
     await page.waitFor(`Number(kavor.text(18).slice(65, 68)) < ${before}`, "the countdown", 3000);
     await hide();
-    const atHiding = await secondsLeft();
-    const left = await page.evaluate("clearInterval(__watch), 1000 - (__hiddenAt - __changedAt)");
-    if (left > 300 || attempt === 4) return {atHiding, left};
+    const noted = await events();
+    const hiding = noted.findLastIndex((e) => e.what === "hidden");
+    const hidden = noted[hiding];
+    const second = noted.slice(0, hiding).findLast((e) => e.what === "second");
+    const left = 1000 - (hidden.at - second.at);
+    if (left > 300 || attempt === 4) return {atHiding: hidden.figure, left};
     await show();
   }
 }
@@ -80,6 +90,7 @@ test("a hidden page stops the countdown and its tones, and goes on where it stoo
   await page.press("1");
   await page.waitFor("kavor.cursor().visible && kavor.cursor().row === 13", "the answer field");
   // The countdown runs while the page shows.
+  await watchTheCountdown();
   const {atHiding, left} = await hideJustAfterASecond();
   const ticksAtHiding = await page.evaluate("window.__oscillators");
   await sleep(3500);
@@ -89,10 +100,18 @@ test("a hidden page stops the countdown and its tones, and goes on where it stoo
 
   await show();
   // On from where it stood: the page was hidden just after a second began, so most of
-  // that second is still to come. A clock that ran on would count the next one at once.
-  await sleep(Math.min(150, left / 2));
-  assert.equal(await secondsLeft(), atHiding, "the countdown skipped the hidden time");
-  await page.waitFor(`Number(kavor.text(18).slice(65, 68)) === ${atHiding - 1}`, "the next second");
+  // that second is still to come. A clock that ran on would count the hidden seconds at
+  // once; one that lost the part of a second would count the next one at once.
+  await page.waitFor(`Number(kavor.text(18).slice(65, 68)) < ${atHiding}`, "the next second");
+  const noted = await events();
+  const showing = noted.findLastIndex((e) => e.what === "visible");
+  const shown = noted[showing];
+  const next = noted.slice(showing).find((e) => e.what === "second");
+  assert.equal(next.figure, atHiding - 1, "the countdown counted the hidden time");
+  assert.ok(
+      next.at - shown.at >= Math.min(150, left / 2),
+      `the next second ${Math.round(next.at - shown.at)} ms after showing, ${
+          Math.round(left)} ms of it left`);
   await page.waitFor("window.__oscillators > " + ticksAtHiding, "the countdown's tick");
 });
 

@@ -214,8 +214,9 @@ test("the first key starts the sound and shows the menu", async () => {
   await page.keyboard.press("x");
   await showsText(9, "HOOFDMENU");
   await assertScreen(expected.menu, "menu");
-  // The audio wakes as the browser lets it, a task or more after the key.
-  await waitFor(() => kavor.audio() === "running", "the audio to wake");
+  // The audio runs, a task or so after the key; on a busy machine it may have gone to
+  // sleep in the idle menu already (the page suspends only running audio).
+  await waitFor(() => kavor.audio() === "running" || window.__suspends > 0, "the audio to run");
 });
 
 test("a refused key is heard as a 100 Hz square wave", async () => {
