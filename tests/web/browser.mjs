@@ -99,6 +99,12 @@ export async function serve(folder) {
   return {server, url: `http://127.0.0.1:${server.address().port}/${Hooks}`};
 }
 
+// What the pages asked of `server` since its `since`-th request. The browser's own check
+// for a newer service worker is left out: it may go out at any time after a navigation,
+// and a context set offline keeps its pages off the network, not its worker.
+export const askedSince = (server, since) =>
+    server.requests.slice(since).filter((name) => name !== "/service-worker.js");
+
 // Polls `predicate` in the page; on a timeout names `what` and shows the screen.
 export async function waitFor(page, predicate, what, argument, timeout = 10000) {
   try {

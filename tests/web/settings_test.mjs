@@ -7,7 +7,7 @@ import os from "node:os";
 import path from "node:path";
 import {test} from "node:test";
 
-import {fieldWaiting, focusOn, root, sharedBrowser, showsText, waitFor} from "./browser.mjs";
+import {askedSince, fieldWaiting, focusOn, root, sharedBrowser, showsText, waitFor} from "./browser.mjs";
 
 const shared = sharedBrowser({site: true});
 
@@ -503,6 +503,6 @@ test("offline, the installed app takes a list and keeps its progress", async () 
   await page.reload();
   await showsText(page, 10, "KAVOR");
   assert.match(await progressView(page), new RegExp(`${missed}\\s+${answers.get(missed)}`));
-  assert.equal(shared.site.server.requests.length, asked, "the server heard nothing");
+  assert.deepEqual(askedSince(shared.site.server, asked), [], "the server heard nothing");
   await context.close();
 });

@@ -7,7 +7,7 @@ import path from "node:path";
 import {test} from "node:test";
 import {pathToFileURL} from "node:url";
 
-import {Hooks, pageFile, sharedBrowser, showsText, siteFolder} from "./browser.mjs";
+import {askedSince, Hooks, pageFile, sharedBrowser, showsText, siteFolder} from "./browser.mjs";
 
 const shared = sharedBrowser({page: false, site: true});
 
@@ -69,7 +69,7 @@ test(
       assert.equal(await page.evaluate(() => Boolean(navigator.serviceWorker.controller)), true);
       await page.keyboard.press("x");
       await showsText(page, 9, "HOOFDMENU");
-      assert.equal(shared.site.server.requests.length, asked, "the reload went to the server");
+      assert.deepEqual(askedSince(shared.site.server, asked), [], "the reload went to the server");
       await context.close();
     });
 
