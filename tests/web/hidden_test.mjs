@@ -57,14 +57,18 @@ const watchTheCountdown = () => page.evaluate(`(() => {
   const watch = () => {
     if (kavor.text(18).slice(65, 68) !== figure) figure = kavor.text(18).slice(65, 68), note("second");
   };
-  setInterval(watch, 5);
-  // Showing the page runs the program at once: what it draws then comes after the event.
+  window.__watching = setInterval(watch, 5);
+  // What was drawn before hiding counts before it; showing the page runs the program at
+  // once, and what it draws then counts after.
   document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden") watch();
     note(document.visibilityState);
     watch();
   });
 })()`);
 const events = () => page.evaluate("__events");
+// The events since the page was last shown.
+const sinceShown = "__events.slice(__events.findLastIndex((e) => e.what === 'visible'))";
 
 // Hides the page just after the countdown's figure changed, and says how much of that
 // second was left. A busy machine may take most of a second to hide it; then the page is
@@ -102,11 +106,9 @@ test("a hidden page stops the countdown and its tones, and goes on where it stoo
   // On from where it stood: the page was hidden just after a second began, so most of
   // that second is still to come. A clock that ran on would count the hidden seconds at
   // once; one that lost the part of a second would count the next one at once.
-  await page.waitFor(`Number(kavor.text(18).slice(65, 68)) < ${atHiding}`, "the next second");
-  const noted = await events();
-  const showing = noted.findLastIndex((e) => e.what === "visible");
-  const shown = noted[showing];
-  const next = noted.slice(showing).find((e) => e.what === "second");
+  await page.waitFor(`${sinceShown}.some((e) => e.what === "second")`, "the next second");
+  const [shown, ...after] = await page.evaluate(`clearInterval(__watching), ${sinceShown}`);
+  const next = after.find((e) => e.what === "second");
   assert.equal(next.figure, atHiding - 1, "the countdown counted the hidden time");
   assert.ok(
       next.at - shown.at >= Math.min(150, left / 2),
