@@ -8,11 +8,14 @@ namespace console {
 
 using EnvironmentLookup = std::function<const char*(const char*)>;
 
-// A remote login: SSH names the session it opens in SSH_CONNECTION or SSH_TTY. A variable
-// set to nothing counts as unset.
+// A variable's value counts only where there is one: set to nothing is as unset.
+inline bool isSet(const char* value) {
+  return value != nullptr && *value != '\0';
+}
+
+// A remote login: SSH names the session it opens in SSH_CONNECTION or SSH_TTY.
 inline bool remoteLogin(const EnvironmentLookup& variable) {
-  const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
-  return set(variable("SSH_CONNECTION")) || set(variable("SSH_TTY"));
+  return isSet(variable("SSH_CONNECTION")) || isSet(variable("SSH_TTY"));
 }
 
 }  // namespace console

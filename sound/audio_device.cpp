@@ -68,10 +68,6 @@ class NoDevice : public ToneDevice {
   void wake() override {}
 };
 
-bool isSet(const char* value) {
-  return value != nullptr && *value != '\0';
-}
-
 }  // namespace
 
 SoundPlace soundPlaceFor(const EnvironmentLookup& variable) {

@@ -143,7 +143,6 @@ void TerminalMachine::start() {
   const char* ctype = std::setlocale(LC_CTYPE, nullptr);
   plainLocale_ =
       ctype != nullptr && (std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0);
-  const char* noColour = std::getenv("NO_COLOR");
   // Only a virtual console knows its keyboard type; the same TERM elsewhere is an
   // emulator with its own palette.
   int keyboardType = 0;
@@ -151,7 +150,7 @@ void TerminalMachine::start() {
               .latinSet = codeset == "ISO-8859-1"    ? 1
                           : codeset == "ISO-8859-15" ? 15
                                                      : 0,
-              .noColour = noColour && *noColour,
+              .noColour = isSet(std::getenv("NO_COLOR")),
               .linuxConsole = ioctl(STDOUT_FILENO, KDGKBTYPE, &keyboardType) == 0};
   remote_ = remoteLogin([](const char* name) { return std::getenv(name); });
   if (tcgetattr(STDIN_FILENO, &originalModes_) != 0) {
