@@ -2,7 +2,9 @@
 // picks the pair of each word and hears how it was judged.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -19,13 +21,20 @@ struct GameWords {
   // capitals are made that way: for the learner's own lists and the built-in list
   // reversed. The built-in list shown German first keeps a-z alone.
   bool foldAccents = false;
+  // The languages of the shown side and of the answer (BCP 47), empty where unknown: for a
+  // screen reader, which speaks each side in its own.
+  std::array<std::string, 2> languages;
 };
 
 inline GameWords BuiltInWords(vocabulary::Direction direction) {
-  return {vocabulary::BuiltInPairs(direction), direction == vocabulary::Direction::reverse};
+  const bool reverse = direction == vocabulary::Direction::reverse;
+  return {
+      vocabulary::BuiltInPairs(direction), reverse,
+      reverse ? std::array<std::string, 2>{"nl", "de"} : std::array<std::string, 2>{"de", "nl"}};
 }
-inline GameWords OwnWords(std::vector<vocabulary::WordPair> pairs) {
-  return {std::move(pairs), true};
+inline GameWords OwnWords(std::vector<vocabulary::WordPair> pairs,
+                          std::array<std::string, 2> languages = {}) {
+  return {std::move(pairs), true, std::move(languages)};
 }
 // A learner's own list, each side no longer than its place on the game screen holds.
 inline vocabulary::WordListReading ReadOwnList(std::string_view bytes,

@@ -426,7 +426,7 @@ console::Screen PlayOneWord(const game::GameWords& words, const std::string& typ
 
 TEST(OwnListGame, TheTemplateShowsTheSpaceAndSmallAccentsCount) {
   using game::layout::CentredColumn;
-  const game::GameWords words{{{"Guten Abend", "goede b\x84r"}}, true};  // goede bär
+  const game::GameWords words{{{"Guten Abend", "goede b\x84r"}}, true, {}};  // goede bär
   const console::Screen judged = PlayOneWord(words, "goede b\x84r");
   EXPECT_EQ(game_test::TextAt(judged, game::layout::GermanRow, CentredColumn(11), 11),
             "Guten Abend");
@@ -446,7 +446,7 @@ TEST(OwnListGame, TheTemplateShowsTheSpaceAndSmallAccentsCount) {
 TEST(LearningGame, EveryVerdictShownIsKeptAndTheMissesComeBack) {
   console::MemoryStorage storage(Monday);
   game::ProgressStore store(storage);
-  game::GameWords words{Pairs(60), true};
+  game::GameWords words{Pairs(60), true, {}};
   game::LearningChooser chooser(store, Direction::forward, "test");
   auto answersKept = [&] {
     const auto found = storage.texts().find("progress");

@@ -9,6 +9,7 @@
 // CRLF line ends are accepted. Spaces around a side are dropped.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -63,6 +64,9 @@ struct WordListReading {
   std::vector<WordPair> pairs;
   // In the order of the file.
   std::vector<WordListError> errors;
+  // The languages of the shown side and of the answer, as BCP 47 tags ("de", "nl"), where
+  // the file names them; empty where it does not.
+  std::array<std::string, 2> languages;
 };
 
 // A pure function of its arguments. Sides are checked against the limits of the places
