@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game/game_layout.h"
-#include "game/progress.h"
+#include "learning/progress_format.h"
 #include "terminal/file_storage.h"
 #include "vocabulary/word_list.h"
 
@@ -82,22 +82,22 @@ int main(int argc, char** argv) {
 
   // A progress in which every pair of the list was asked.
   const auto pairs = vocabulary::ReadWordList(list, vocabulary::Direction::forward, limits).pairs;
-  game::Progress progress;
+  learning::Progress progress;
   progress.games[1] = {1, 20000, vocabulary::Direction::forward, "lijst.csv", 0, 0, 0};
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     progress.record(1, 20000, i % 3 ? game::Judgement::right : game::Judgement::wrong, pairs[i]);
   }
-  const std::string text = game::WriteProgress(progress);
+  const std::string text = learning::WriteProgress(progress);
   Report(
-      "reading a progress of 10,000 pairs", runs, [&] { game::ReadProgress(text); }, 0);
+      "reading a progress of 10,000 pairs", runs, [&] { learning::ReadProgress(text); }, 0);
 
   const auto folder = std::filesystem::temp_directory_path() /
                       ("kavor-bench-" + std::to_string(::getpid())) / "kavor";
   console::FileStorage storage(folder);
   Report(
       "compacting it on disk (write, fsync, rename, fsync)", runs,
-      [&] { storage.replace("progress", game::WriteProgress(progress)); }, 0);
-  const std::string answer = game::AnswerLine(1, 20000, game::Judgement::right, pairs.front());
+      [&] { storage.replace("progress", learning::WriteProgress(progress)); }, 0);
+  const std::string answer = learning::AnswerLine(1, 20000, game::Judgement::right, pairs.front());
   Report(
       "keeping one judged answer (lock, append, fsync)", runs * 4,
       [&] { storage.exclusive([&] { storage.append("progress", answer); }); }, 0);

@@ -1,5 +1,4 @@
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -11,7 +10,6 @@
 #include "game/game_layout.h"
 #include "kit/beep.h"
 #include "kit/screen_lines.h"
-#include "vocabulary/vocabulary.h"
 
 namespace game {
 
@@ -140,16 +138,8 @@ void ClearFeedback() {
   kit::DrawLines(FeedbackBlanks);
 }
 
-std::size_t UniformChooser::nextWord() {
-  return static_cast<std::size_t>(std::floor(static_cast<double>(count_) * console::random()));
-}
-
 void PlayGame() {
-  GameWords words;
-  words.pairs.reserve(vocabulary::WordCount);
-  for (int i = 1; i <= vocabulary::WordCount; ++i) {
-    words.pairs.push_back({vocabulary::GermanWords[i], vocabulary::DutchWords[i]});
-  }
+  const GameWords words = BuiltInWords(vocabulary::Direction::forward);
   UniformChooser chooser;
   PlayGame(words, chooser);
 }

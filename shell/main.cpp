@@ -7,14 +7,16 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <variant>
 
 #include "console/console.h"
-#include "game/drill.h"
-#include "game/progress_store.h"
+#include "learning/drill.h"
+#include "learning/progress_format.h"
+#include "learning/progress_store.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
 #include "shell/progress_report.h"
@@ -54,26 +56,19 @@ int answer(const std::string& text) {
   return 0;
 }
 
-// What the options ask for, made ready before the screen is taken over.
-struct Drill {
-  bool plain = true;
-  std::optional<console::FileStorage> storage;
-  game::Drill game;
-
-  // Told once the terminal is back.
-  void tell() const {
-    for (const std::string& message : game.messages()) {
-      std::fprintf(stderr, "kavor: %s\n", visible(message).c_str());
-    }
+// What the drill has to say of the learner's progress, once the terminal is back.
+void tell(const learning::Drill& drill) {
+  for (const std::string& message : drill.messages()) {
+    std::fprintf(stderr, "kavor: %s\n", visible(message).c_str());
   }
-};
+}
 
 // The pairs of the list the options name, or the exit status of a refusal.
-int loadWords(const shell::Options& options, Drill& drill) {
+int loadWords(const shell::Options& options, learning::Drill& drill) {
   using vocabulary::Direction;
   const Direction direction = options.reverse ? Direction::reverse : Direction::forward;
   if (!options.wordsFile) {
-    drill.game.words = game::BuiltInWords(direction);
+    drill.drill(game::BuiltInWords(direction));
     return -1;
   }
   const std::string& file = *options.wordsFile;
@@ -99,7 +94,7 @@ int loadWords(const shell::Options& options, Drill& drill) {
                  visible(vocabulary::DescribeError(error)).c_str());
   }
   if (!reading.errors.empty()) return 2;
-  drill.game.words = game::OwnWords(std::move(reading.pairs));
+  drill.drill(game::OwnWords(std::move(reading.pairs), std::move(reading.languages)));
   return -1;
 }
 
@@ -109,17 +104,17 @@ std::string listName(const shell::Options& options) {
   return name.empty() ? *options.wordsFile : name;
 }
 
-int showStats(const shell::Options& options, const Drill& drill) {
+int showStats(const shell::Options& options, const learning::Drill& drill) {
   std::setlocale(LC_ALL, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  game::Progress progress;
+  learning::Progress progress;
   try {
     console::FileStorage storage(console::FileStorage::DefaultFolder());
-    if (const auto text = storage.read(game::ProgressStore::Name)) {
-      game::ProgressReading reading = game::ReadProgress(*text);
+    if (const auto text = storage.read(learning::ProgressStore::Name)) {
+      learning::ProgressReading reading = learning::ReadProgress(*text);
       if (!reading.progress) {
         std::fprintf(stderr, "kavor: %s: %s\n",
-                     visible(storage.describe(game::ProgressStore::Name)).c_str(),
+                     visible(storage.describe(learning::ProgressStore::Name)).c_str(),
                      visible(reading.error).c_str());
         return 1;
       }
@@ -130,7 +125,7 @@ int showStats(const shell::Options& options, const Drill& drill) {
     return 1;
   }
   return answer(shell::ProgressReport(
-      progress, drill.game.words.pairs,
+      progress, drill.words().pairs,
       options.reverse ? vocabulary::Direction::reverse : vocabulary::Direction::forward,
       listName(options), utf8));
 }
@@ -138,7 +133,7 @@ int showStats(const shell::Options& options, const Drill& drill) {
 // The command line: nothing starts the plain drill; --help, --version, --print-words and
 // --stats answer and end; a refusal ends with status 2, before the screen is taken over.
 // Returns the exit status, or -1 to go on and play.
-int handleArguments(int argc, char** argv, Drill& drill) {
+int handleArguments(int argc, char** argv, learning::Drill& drill) {
   if (argc < 2) return -1;
   const auto parsed = shell::ParseCommandLine(
       std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
@@ -164,17 +159,18 @@ int handleArguments(int argc, char** argv, Drill& drill) {
   }
   if (const int status = loadWords(options, drill); status >= 0) return status;
   if (options.action == Action::stats) return showStats(options, drill);
-  drill.plain = false;
   if (options.learn) {
     const auto direction =
         options.reverse ? vocabulary::Direction::reverse : vocabulary::Direction::forward;
+    std::unique_ptr<console::FileStorage> storage;
     try {
-      drill.storage.emplace(console::FileStorage::DefaultFolder());
+      storage = std::make_unique<console::FileStorage>(console::FileStorage::DefaultFolder());
     } catch (const console::StorageError& error) {
       // No home: the game plays on a store that keeps nothing, and says so at the end.
-      drill.storage.emplace(console::FileStorage::Unavailable(error.what()));
+      storage =
+          std::make_unique<console::FileStorage>(console::FileStorage::Unavailable(error.what()));
     }
-    drill.game.learn(*drill.storage, direction, listName(options));
+    drill.learn(std::move(storage), direction, listName(options));
   }
   return -1;
 }
@@ -182,7 +178,7 @@ int handleArguments(int argc, char** argv, Drill& drill) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Drill drill;
+  learning::Drill drill;
   if (const int status = handleArguments(argc, argv, drill); status >= 0) return status;
   std::setlocale(LC_ALL, "");
   // One tone queue for the whole run; it opens the sound device with the first tone. Where
@@ -198,18 +194,14 @@ int main(int argc, char** argv) {
   console::Console screen(terminal);
   console::UseConsole use(screen);
   try {
-    if (drill.plain) {
-      shell::RunProgram();
-    } else {
-      shell::RunProgram(drill.game.words, drill.game.chooser());
-    }
+    shell::RunProgram(drill);
   } catch (const std::exception& error) {
     // The terminal first, then the message, so the message stays readable.
     terminal.finish();
     std::fprintf(stderr, "kavor: %s\n", visible(error.what()).c_str());
-    drill.tell();
+    tell(drill);
     return 1;
   }
-  drill.tell();
+  tell(drill);
   return 0;
 }

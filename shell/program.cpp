@@ -35,4 +35,12 @@ void RunProgram(const game::GameWords& words, game::WordChooser& chooser) {
   Run([&] { game::PlayGame(words, chooser); });
 }
 
+void RunProgram(learning::Drill& drill) {
+  if (drill.plain()) {
+    RunProgram();
+  } else {
+    RunProgram(drill.words(), drill.chooser());
+  }
+}
+
 }  // namespace shell

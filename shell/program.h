@@ -3,6 +3,7 @@
 
 #include "game/game.h"
 #include "kit/beep.h"
+#include "learning/drill.h"
 
 namespace shell {
 
@@ -17,5 +18,7 @@ using kit::Beep;
 void RunProgram();
 // The same, each game asking `words` as `chooser` picks them.
 void RunProgram(const game::GameWords& words, game::WordChooser& chooser);
+// The run the drill asks for: the plain one, or its words as its chooser picks them.
+void RunProgram(learning::Drill& drill);
 
 }  // namespace shell

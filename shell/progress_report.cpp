@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <string_view>
 
+#include "learning/progress_format.h"
+#include "learning/schedule.h"
+
 namespace shell {
 namespace {
 
-using game::Progress;
+using learning::Progress;
 using vocabulary::Direction;
 using vocabulary::WordPair;
 
@@ -17,12 +20,12 @@ constexpr int ChartGames = 30;
 constexpr int ChartWidth = 50;  // cells for 100 %
 constexpr int MostMissed = 10;
 
-constexpr std::array<std::string_view, game::Boxes + 1> BoxNames{"",
-                                                                 "vak 1 (het volgende spel)",
-                                                                 "vak 2 (na 1 dag)",
-                                                                 "vak 3 (na 3 dagen)",
-                                                                 "vak 4 (na 7 dagen)",
-                                                                 "vak 5 (na 14 dagen)"};
+constexpr std::array<std::string_view, learning::Boxes + 1> BoxNames{"",
+                                                                     "vak 1 (het volgende spel)",
+                                                                     "vak 2 (na 1 dag)",
+                                                                     "vak 3 (na 3 dagen)",
+                                                                     "vak 4 (na 7 dagen)",
+                                                                     "vak 5 (na 14 dagen)"};
 
 std::string Padded(std::string text, std::size_t width, bool right) {
   // Widths count characters, not the bytes of UTF-8.
@@ -47,8 +50,8 @@ std::string ProgressReport(const Progress& progress, const std::vector<WordPair>
       (direction == Direction::forward ? "de eerste kant getoond" : "de tweede kant getoond") +
       "\n\n";
 
-  std::vector<const game::GameRecord*> games;
-  const std::string stored = game::StoredListName(list);
+  std::vector<const learning::GameRecord*> games;
+  const std::string stored = learning::StoredListName(list);
   for (const auto& [number, game] : progress.games) {
     if (game.words > 0 && game.direction == direction && game.list == stored) {
       games.push_back(&game);
@@ -58,7 +61,7 @@ std::string ProgressReport(const Progress& progress, const std::vector<WordPair>
   if (!games.empty()) {
     out += "  datum       woorden  goed  fout  perc\n";
     for (const auto* game : games) {
-      out += "  " + game::DateText(game->date) + Padded(std::to_string(game->words), 9, true) +
+      out += "  " + learning::DateText(game->date) + Padded(std::to_string(game->words), 9, true) +
              Padded(std::to_string(game->right), 6, true) +
              Padded(std::to_string(game->wrong), 6, true) +
              Padded(std::to_string(Percentage(game->right, game->words)), 6, true) + "\n";
@@ -71,20 +74,20 @@ std::string ProgressReport(const Progress& progress, const std::vector<WordPair>
       std::string bar;
       for (int cell = 0; cell < halves / 2; ++cell) bar += utf8 ? "\u2588" : "#";
       if (halves % 2 == 1) bar += utf8 ? "\u258C" : "";
-      out += "  " + game::DateText(games[i]->date) + " " +
+      out += "  " + learning::DateText(games[i]->date) + " " +
              Padded(std::to_string(percentage), 3, true) + " " + bar + "\n";
     }
   }
 
   struct Missed {
     const WordPair* pair;
-    const game::PairProgress* record;
+    const learning::PairProgress* record;
   };
   std::vector<Missed> missed;
-  std::array<int, game::Boxes + 1> inBox{};
+  std::array<int, learning::Boxes + 1> inBox{};
   int fresh = 0;
   for (const WordPair& pair : pairs) {
-    const game::PairProgress* record = progress.find(direction, pair);
+    const learning::PairProgress* record = progress.find(direction, pair);
     if (!record) {
       ++fresh;
       continue;
@@ -107,7 +110,7 @@ std::string ProgressReport(const Progress& progress, const std::vector<WordPair>
   }
 
   out += "\nIn het schema:\n";
-  for (int box = 1; box <= game::Boxes; ++box) {
+  for (int box = 1; box <= learning::Boxes; ++box) {
     out += "  " + Padded(std::string(BoxNames[static_cast<std::size_t>(box)]), 28, false) +
            Padded(std::to_string(inBox[static_cast<std::size_t>(box)]), 7, true) + "\n";
   }

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "game/progress.h"
+#include "learning/progress.h"
 
 namespace shell {
 
 // A pure function. The games are those of `list` in `direction`; the pairs those of
 // `pairs`. With `utf8` the chart is drawn in block characters, else in "#".
-std::string ProgressReport(const game::Progress& progress,
+std::string ProgressReport(const learning::Progress& progress,
                            const std::vector<vocabulary::WordPair>& pairs,
                            vocabulary::Direction direction, const std::string& list, bool utf8);
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "game/progress.h"
+#include "learning/progress_format.h"
 #include "tests/file_text.h"
 #include "tests/tmux_session.h"
 
@@ -50,7 +50,7 @@ struct Folder {
 int AnswersIn(const fs::path& state) {
   const fs::path file = state / "kavor" / "progress";
   if (!fs::exists(file)) return 0;
-  const game::ProgressReading reading = game::ReadProgress(FileText(file));
+  const learning::ProgressReading reading = learning::ReadProgress(FileText(file));
   if (!reading.progress) return -1;
   int answers = 0;
   for (const auto& [number, record] : reading.progress->games) answers += record.words;
@@ -192,7 +192,7 @@ TEST(LearnRun, TwoProgramsAtOnceLoseNoAnswer) {
   EXPECT_EQ(first.err(), "");
   EXPECT_EQ(second.err(), "");
   EXPECT_EQ(AnswersIn(state), 6);
-  const auto reading = game::ReadProgress(FileText(state / "kavor" / "progress"));
+  const auto reading = learning::ReadProgress(FileText(state / "kavor" / "progress"));
   ASSERT_TRUE(reading.progress);
   ASSERT_EQ(reading.progress->games.size(), 2u);
   for (const auto& [number, record] : reading.progress->games) EXPECT_EQ(record.words, 3);
@@ -244,9 +244,9 @@ class SmallDisk : public testing::Test {
     }
     mounted_ = true;
     fs::create_directories(mount_ / "kavor");
-    std::ofstream(mount_ / "kavor" / "progress")
-        << game::WriteProgress(game::Progress{}) << "start\t1\t2025-12-29\tforward\tbuilt-in\n"
-        << "answer\t1\t2025-12-29\twrong\tABEND\tAVOND\n";
+    std::ofstream(mount_ / "kavor" / "progress") << learning::WriteProgress(learning::Progress{})
+                                                 << "start\t1\t2025-12-29\tforward\tbuilt-in\n"
+                                                 << "answer\t1\t2025-12-29\twrong\tABEND\tAVOND\n";
     // Compacted once, so that a start needs to write nothing.
     Learner once(mount_, "--learn");
     once.session().waitForText("KAVOR");

@@ -13,16 +13,18 @@
 #include "console/virtual_machine.h"
 #include "game/answer_rules.h"
 #include "game/game.h"
-#include "game/progress.h"
-#include "game/progress_store.h"
+#include "learning/learning_chooser.h"
+#include "learning/progress_format.h"
+#include "learning/progress_store.h"
+#include "learning/schedule.h"
 #include "tests/game_test_player.h"
 
 namespace {
 
-using game::ChooseWords;
 using game::Judgement;
-using game::PairProgress;
-using game::Progress;
+using learning::ChooseWords;
+using learning::PairProgress;
+using learning::Progress;
 using vocabulary::Direction;
 using vocabulary::WordPair;
 
@@ -43,18 +45,18 @@ TEST(ProgressFormat, ReadsBackWhatItWritesWithTheJournalFolded) {
   progress.games[1] = {1, Monday, Direction::forward, "built-in", 0, 0, 0};
   const WordPair bear{"B\x84r", "beer"};  // Bär
   progress.record(1, Monday, Judgement::wrong, bear);
-  std::string text = game::WriteProgress(progress);
+  std::string text = learning::WriteProgress(progress);
   EXPECT_TRUE(text.starts_with("KAVOR progress 1\n"));
   EXPECT_NE(text.find("pair\tforward\t1\t0\t1\t0\t2025-12-29\tBär\tbeer\n"), std::string::npos)
       << text;
   EXPECT_NE(text.find("game\t1\t2025-12-29\tforward\t1\t0\t1\tbuilt-in\n"), std::string::npos);
 
   // A second game in the journal, and the answer in flight when the power went.
-  text += game::GameStartLine({2, Monday + 1, Direction::reverse, "eigen.txt", 0, 0, 0});
-  text += game::AnswerLine(2, Monday + 1, Judgement::right, {"beer", "B\x84r"});
-  text += game::AnswerLine(2, Monday + 1, Judgement::timeOut, {"avond", "Abend"});
+  text += learning::GameStartLine({2, Monday + 1, Direction::reverse, "eigen.txt", 0, 0, 0, 0, 0});
+  text += learning::AnswerLine(2, Monday + 1, Judgement::right, {"beer", "B\x84r"});
+  text += learning::AnswerLine(2, Monday + 1, Judgement::timeOut, {"avond", "Abend"});
   text += "answer\t2\t2025-12-30\tri";
-  const game::ProgressReading reading = game::ReadProgress(text);
+  const learning::ProgressReading reading = learning::ReadProgress(text);
   ASSERT_TRUE(reading.progress) << reading.error;
   const Progress& read = *reading.progress;
   EXPECT_TRUE(read.compactable);
@@ -64,9 +66,9 @@ TEST(ProgressFormat, ReadsBackWhatItWritesWithTheJournalFolded) {
   EXPECT_EQ(*read.find(Direction::reverse, {"avond", "Abend"}),
             (PairProgress{1, 0, 0, 1, Monday + 1}));
   EXPECT_EQ(read.games.at(2),
-            (game::GameRecord{2, Monday + 1, Direction::reverse, "eigen.txt", 2, 1, 1}));
+            (learning::GameRecord{2, Monday + 1, Direction::reverse, "eigen.txt", 2, 1, 1, 0, 0}));
 
-  const game::ProgressReading again = game::ReadProgress(game::WriteProgress(read));
+  const learning::ProgressReading again = learning::ReadProgress(learning::WriteProgress(read));
   ASSERT_TRUE(again.progress);
   EXPECT_FALSE(again.progress->compactable);
   EXPECT_EQ(again.progress->pairs, read.pairs);
@@ -95,7 +97,7 @@ TEST(ProgressFormat, DamageIsFoundAndNamedByLine) {
       {head + "game\t1\t2025-12-29\tforward\t3\t1\t1\tx\n", "line 2: damaged"},
   };
   for (const Case& c : cases) {
-    const game::ProgressReading reading = game::ReadProgress(c.text);
+    const learning::ProgressReading reading = learning::ReadProgress(c.text);
     EXPECT_FALSE(reading.progress) << c.text;
     EXPECT_EQ(reading.error, c.error) << c.text;
     EXPECT_EQ(reading.otherVersion, c.otherVersion) << c.text;
@@ -198,7 +200,7 @@ TEST(Chooser, APairKnownGameAfterGameComesBackLaterAndLater) {
   EXPECT_GT(cameBackFourTimes, 0);
   int inLastBox = 0;
   for (const auto& [key, record] : learner.progress.pairs[0])
-    inLastBox += record.box == game::Boxes;
+    inLastBox += record.box == learning::Boxes;
   EXPECT_GT(inLastBox, 0);
 }
 
@@ -224,7 +226,7 @@ WordPair Word(int i) {
 TEST(ProgressStore, KeepsEveryAnswerAndCompactsAtTheNextStart) {
   console::MemoryStorage storage(Monday);
   {
-    game::ProgressStore store(storage);
+    learning::ProgressStore store(storage);
     const int game = store.startGame(Direction::forward, "built-in");
     store.record(game, Judgement::right, Word(1));
     store.record(game, Judgement::timeOut, Word(2));
@@ -232,7 +234,7 @@ TEST(ProgressStore, KeepsEveryAnswerAndCompactsAtTheNextStart) {
   }
   const std::string journal = storage.texts().at("progress");
   EXPECT_NE(journal.find("answer\t1\t2025-12-29\ttimeout\tWort2\twoord2\n"), std::string::npos);
-  game::ProgressStore next(storage);
+  learning::ProgressStore next(storage);
   const std::string compacted = storage.texts().at("progress");
   EXPECT_EQ(compacted.find("answer\t"), std::string::npos) << compacted;
   EXPECT_EQ(next.progress().find(Direction::forward, Word(2))->timeOuts, 1);
@@ -241,7 +243,7 @@ TEST(ProgressStore, KeepsEveryAnswerAndCompactsAtTheNextStart) {
 
 TEST(ProgressStore, TwoProgramsAtOnceLoseNothing) {
   console::MemoryStorage storage(Monday);
-  game::ProgressStore first(storage), second(storage);
+  learning::ProgressStore first(storage), second(storage);
   const int a = first.startGame(Direction::forward, "built-in");
   const int b = second.startGame(Direction::forward, "built-in");
   EXPECT_NE(a, b);
@@ -249,7 +251,7 @@ TEST(ProgressStore, TwoProgramsAtOnceLoseNothing) {
     first.record(a, Judgement::right, Word(i));
     second.record(b, i % 2 ? Judgement::wrong : Judgement::right, Word(i));
   }
-  game::ProgressStore third(storage);  // compacts both journals into one
+  learning::ProgressStore third(storage);  // compacts both journals into one
   for (int i = 0; i < 20; ++i) {
     const PairProgress* p = third.progress().find(Direction::forward, Word(i));
     ASSERT_NE(p, nullptr);
@@ -263,14 +265,14 @@ TEST(ProgressStore, TwoProgramsAtOnceLoseNothing) {
 // compacts the journal; the first's game must stay, with its number its own.
 TEST(ProgressStore, AGameWithoutAnAnswerYetOutlivesAnotherProgramsStart) {
   console::MemoryStorage storage(Monday);
-  game::ProgressStore first(storage);
+  learning::ProgressStore first(storage);
   const int a = first.startGame(Direction::forward, "built-in");
-  game::ProgressStore second(storage);  // compacts at its start
+  learning::ProgressStore second(storage);  // compacts at its start
   const int b = second.startGame(Direction::forward, "built-in");
   EXPECT_NE(a, b);
   first.record(a, Judgement::right, Word(1));
   second.record(b, Judgement::wrong, Word(2));
-  const auto reading = game::ReadProgress(storage.texts().at("progress"));
+  const auto reading = learning::ReadProgress(storage.texts().at("progress"));
   ASSERT_TRUE(reading.progress) << reading.error;
   EXPECT_EQ(reading.progress->games.at(a).words, 1);
   EXPECT_EQ(reading.progress->games.at(b).words, 1);
@@ -278,7 +280,7 @@ TEST(ProgressStore, AGameWithoutAnAnswerYetOutlivesAnotherProgramsStart) {
 
 TEST(ProgressStore, AFullDiskKeepsWhatWasKeptAndSaysWhy) {
   console::MemoryStorage storage(Monday);
-  game::ProgressStore store(storage);
+  learning::ProgressStore store(storage);
   const int game = store.startGame(Direction::forward, "built-in");
   store.record(game, Judgement::right, Word(1));
   const std::string kept = storage.texts().at("progress");
@@ -302,7 +304,7 @@ TEST(ProgressStore, AStoreThatCannotBeWrittenForgetsNothingOfTheRun) {
     SCOPED_TRACE(fromTheStart ? "read-only from the start" : "full from the first answer");
     console::MemoryStorage storage(Monday);
     if (fromTheStart) storage.failWrites("cannot write memory: Read-only file system");
-    game::ProgressStore store(storage);
+    learning::ProgressStore store(storage);
     const int first = store.startGame(Direction::forward, "built-in");
     if (!fromTheStart) storage.failWrites("cannot write memory:progress: No space left");
     store.record(first, Judgement::wrong, Word(1));
@@ -318,10 +320,10 @@ TEST(ProgressStore, AStoreThatCannotBeWrittenForgetsNothingOfTheRun) {
 TEST(ProgressStore, AListNameWithControlCharactersKeepsTheProgressReadable) {
   console::MemoryStorage storage(Monday);
   {
-    game::ProgressStore store(storage);
+    learning::ProgressStore store(storage);
     store.record(store.startGame(Direction::forward, "les\t1\n.csv"), Judgement::right, Word(1));
   }
-  game::ProgressStore next(storage);
+  learning::ProgressStore next(storage);
   EXPECT_TRUE(next.messages().empty()) << next.messages()[0];
   ASSERT_EQ(next.progress().games.size(), 1u);
   EXPECT_EQ(next.progress().games.begin()->second.list, "les?1?.csv");
@@ -333,7 +335,7 @@ TEST(ProgressStore, ADamagedProgressIsKeptBesideAndANewOneBegun) {
   const std::string damaged = "KAVOR progress 1\npair\tforward\tzwei\n";
   storage.texts()["progress"] = damaged;
   storage.texts()["progress.damaged-2025-12-29"] = "an older one";
-  game::ProgressStore store(storage);
+  learning::ProgressStore store(storage);
   EXPECT_EQ(storage.texts().at("progress.damaged-2025-12-29-2"), damaged);
   EXPECT_EQ(storage.texts().at("progress.damaged-2025-12-29"), "an older one");
   ASSERT_EQ(store.messages().size(), 1u);
@@ -342,7 +344,7 @@ TEST(ProgressStore, ADamagedProgressIsKeptBesideAndANewOneBegun) {
             "memory:progress.damaged-2025-12-29-2 and a new one was begun");
   const int game = store.startGame(Direction::forward, "built-in");
   store.record(game, Judgement::right, Word(1));
-  EXPECT_TRUE(game::ReadProgress(storage.texts().at("progress")).progress);
+  EXPECT_TRUE(learning::ReadProgress(storage.texts().at("progress")).progress);
 }
 
 TEST(ProgressStore, WhatCannotBeSetAsideOrReadIsLeftAlone) {
@@ -350,7 +352,7 @@ TEST(ProgressStore, WhatCannotBeSetAsideOrReadIsLeftAlone) {
     console::MemoryStorage storage(Monday);
     storage.texts()["progress"] = "garbage\n";
     storage.failWrites("cannot write memory: Read-only file system");
-    game::ProgressStore store(storage);
+    learning::ProgressStore store(storage);
     const int game = store.startGame(Direction::forward, "built-in");
     store.record(game, Judgement::right, Word(1));
     EXPECT_EQ(storage.texts().size(), 1u);
@@ -364,7 +366,7 @@ TEST(ProgressStore, WhatCannotBeSetAsideOrReadIsLeftAlone) {
   {
     console::MemoryStorage storage(Monday);
     storage.texts()["progress"] = "KAVOR progress 9\nwhatever\n";
-    game::ProgressStore store(storage);
+    learning::ProgressStore store(storage);
     store.record(store.startGame(Direction::forward, "built-in"), Judgement::right, Word(1));
     EXPECT_EQ(storage.texts().at("progress"), "KAVOR progress 9\nwhatever\n");
     EXPECT_EQ(storage.writes(), 0);
@@ -373,7 +375,7 @@ TEST(ProgressStore, WhatCannotBeSetAsideOrReadIsLeftAlone) {
   {
     console::MemoryStorage storage(Monday);
     storage.failReads("cannot read memory:progress: Input/output error");
-    game::ProgressStore store(storage);
+    learning::ProgressStore store(storage);
     store.record(store.startGame(Direction::forward, "built-in"), Judgement::right, Word(1));
     EXPECT_EQ(storage.writes(), 0);
     ASSERT_EQ(store.messages().size(), 1u);
@@ -445,9 +447,9 @@ TEST(OwnListGame, TheTemplateShowsTheSpaceAndSmallAccentsCount) {
 // already, and the next game asks the pairs missed in it.
 TEST(LearningGame, EveryVerdictShownIsKeptAndTheMissesComeBack) {
   console::MemoryStorage storage(Monday);
-  game::ProgressStore store(storage);
+  learning::ProgressStore store(storage);
   game::GameWords words{Pairs(60), true, {}};
-  game::LearningChooser chooser(store, Direction::forward, "test");
+  learning::LearningChooser chooser(store, Direction::forward, "test");
   auto answersKept = [&] {
     const auto found = storage.texts().find("progress");
     if (found == storage.texts().end()) return 0;

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "vocabulary/word_list.h"
+
 namespace vocabulary {
 
 // Dutch first, then German, pair by pair. Umlauts are written as code-page-437 escapes so the
@@ -770,6 +772,19 @@ void LoadVocabulary() {
     DutchWords[i] = VocabularyData[next++];
     GermanWords[i] = VocabularyData[next++];
   }
+}
+
+// From the two tables, the one source of the built-in words, loaded here where they are
+// asked for before the program has loaded them (a list printed, a report).
+std::vector<WordPair> BuiltInPairs(Direction direction) {
+  if (GermanWords[1].empty()) LoadVocabulary();
+  std::vector<WordPair> pairs;
+  pairs.reserve(WordCount);
+  for (int i = 1; i <= WordCount; ++i) {
+    pairs.push_back(direction == Direction::forward ? WordPair{GermanWords[i], DutchWords[i]}
+                                                    : WordPair{DutchWords[i], GermanWords[i]});
+  }
+  return pairs;
 }
 
 }  // namespace vocabulary

@@ -320,15 +320,4 @@ std::string WriteWordList(const std::vector<WordPair>& pairs, Direction directio
   return text;
 }
 
-std::vector<WordPair> BuiltInPairs(Direction direction) {
-  std::vector<WordPair> pairs;
-  pairs.reserve(WordCount);
-  for (std::size_t i = 0; i < VocabularyData.size(); i += 2) {
-    const std::string dutch(VocabularyData[i]), german(VocabularyData[i + 1]);
-    pairs.push_back(direction == Direction::forward ? WordPair{german, dutch}
-                                                    : WordPair{dutch, german});
-  }
-  return pairs;
-}
-
 }  // namespace vocabulary

@@ -5,13 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
-#include "game/drill.h"
-#include "game/progress_store.h"
+#include "learning/drill.h"
+#include "learning/progress_format.h"
+#include "learning/progress_store.h"
 #include "shell/program.h"
 #include "shell/progress_report.h"
 #include "vocabulary/word_list.h"
@@ -37,41 +39,35 @@ Direction DirectionOf(int reverse) {
   return reverse ? Direction::reverse : Direction::forward;
 }
 
-// What the stored choices ask for, as the terminal's options do.
-struct Drill {
-  console::BrowserStorage storage;
-  game::Drill game;
+// The drill the stored choices ask for, as the terminal's options do.
+void SetUp(learning::Drill& drill, const console::PageChoices& choices) {
+  const Direction direction = DirectionOf(choices.reverse);
+  std::string list = "built-in";
+  if (choices.ownList) {
+    std::optional<std::string> bytes;
+    try {
+      bytes = console::BrowserStorage().read("list");
+    } catch (const console::StorageError&) {
+    }
+    vocabulary::WordListReading reading;
+    if (bytes) reading = game::ReadOwnList(*bytes, direction);
+    if (!bytes || !reading.errors.empty()) {
+      kavor_tell("list");
+    } else {
+      drill.drill(game::OwnWords(std::move(reading.pairs), std::move(reading.languages)));
+      list = choices.listName;
+    }
+  }
+  if (drill.plain()) drill.drill(game::BuiltInWords(direction));
+  if (choices.learn) drill.learn(std::make_unique<console::BrowserStorage>(), direction, list);
+}
 
-  explicit Drill(const console::PageChoices& choices) {
-    const Direction direction = DirectionOf(choices.reverse);
-    std::string list = "built-in";
-    if (choices.ownList) {
-      std::optional<std::string> bytes;
-      try {
-        bytes = storage.read("list");
-      } catch (const console::StorageError&) {
-      }
-      vocabulary::WordListReading reading;
-      if (bytes) reading = game::ReadOwnList(*bytes, direction);
-      if (!bytes || !reading.errors.empty()) {
-        kavor_tell("list");
-      } else {
-        game.words = game::OwnWords(std::move(reading.pairs));
-        list = choices.listName;
-      }
-    }
-    if (game.words.pairs.empty()) {
-      game.words = game::BuiltInWords(direction);
-    }
-    if (choices.learn) game.learn(storage, direction, list);
+// For the browser's console; the page tells the learner in its own words.
+void Tell(const learning::Drill& drill) {
+  for (const std::string& message : drill.messages()) {
+    std::fprintf(stderr, "kavor: %s\n", message.c_str());
   }
-  // For the browser's console; the page tells the learner in its own words.
-  void tell() const {
-    for (const std::string& message : game.messages()) {
-      std::fprintf(stderr, "kavor: %s\n", message.c_str());
-    }
-  }
-};
+}
 
 }  // namespace
 
@@ -112,10 +108,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* kavor_read_list(const char* bytes, int len
 extern "C" EMSCRIPTEN_KEEPALIVE char* kavor_report(const char* progress, int progressLength,
                                                    const char* list, int listLength, int ownList,
                                                    int reverse, const char* listName) {
-  game::Progress kept;
+  learning::Progress kept;
   if (progressLength > 0) {
-    game::ProgressReading reading =
-        game::ReadProgress(std::string_view(progress, static_cast<std::size_t>(progressLength)));
+    learning::ProgressReading reading = learning::ReadProgress(
+        std::string_view(progress, static_cast<std::size_t>(progressLength)));
     if (!reading.progress) return ForPage("{\"error\":" + console::jsonString(reading.error) + "}");
     kept = std::move(*reading.progress);
   }
@@ -136,13 +132,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* kavor_report(const char* progress, int pro
 
 // A progress file as the terminal edition writes it, compacted; or why it is none.
 extern "C" EMSCRIPTEN_KEEPALIVE char* kavor_progress_file(const char* text, int length) {
-  game::ProgressReading reading =
-      game::ReadProgress(std::string_view(text, static_cast<std::size_t>(length)));
+  learning::ProgressReading reading =
+      learning::ReadProgress(std::string_view(text, static_cast<std::size_t>(length)));
   if (!reading.progress) {
     return ForPage("{\"error\":" + console::jsonString(reading.error) +
                    ",\"otherVersion\":" + (reading.otherVersion ? "true" : "false") + "}");
   }
-  return ForPage("{\"text\":" + console::jsonString(game::WriteProgress(*reading.progress)) + "}");
+  return ForPage("{\"text\":" + console::jsonString(learning::WriteProgress(*reading.progress)) +
+                 "}");
 }
 
 int main() {
@@ -151,18 +148,14 @@ int main() {
   console::UseConsole use(screen);
   // Nothing chosen in the settings: the plain game, and the store is never opened.
   const std::optional<console::PageChoices> choices = console::StoredChoices();
-  std::optional<Drill> drill;
+  learning::Drill drill;
   try {
-    if (!choices) {
-      shell::RunProgram();
-    } else {
-      drill.emplace(*choices);
-      shell::RunProgram(drill->game.words, drill->game.chooser());
-    }
+    if (choices) SetUp(drill, *choices);
+    shell::RunProgram(drill);
   } catch (const std::exception& error) {
     page.fail(error.what());
     return 1;
   }
-  if (drill) drill->tell();
+  Tell(drill);
   return 0;
 }

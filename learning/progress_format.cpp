@@ -1,19 +1,17 @@
-#include "game/progress.h"
+#include "learning/progress_format.h"
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/utf8.h"
+#include "learning/schedule.h"
 
-namespace game {
+namespace learning {
 namespace {
-
-std::size_t DirectionIndex(Direction direction) {
-  return direction == Direction::forward ? 0 : 1;
-}
 
 std::string_view DirectionName(Direction direction) {
   return direction == Direction::forward ? "forward" : "reverse";
@@ -141,46 +139,6 @@ struct LineReader {
 
 }  // namespace
 
-std::string PairKey(const WordPair& pair) {
-  std::string key;
-  key.reserve(pair.shown.size() + pair.answer.size() + 1);
-  key += pair.shown;
-  key += '\t';
-  key += pair.answer;
-  return key;
-}
-
-bool IsDue(const PairProgress& pair, Day today) {
-  return today - pair.lastAsked >= BoxDays[static_cast<std::size_t>(pair.box)];
-}
-
-const PairProgress* Progress::find(Direction direction, const WordPair& pair) const {
-  const auto& byKey = pairs[DirectionIndex(direction)];
-  const auto found = byKey.find(PairKey(pair));
-  return found == byKey.end() ? nullptr : &found->second;
-}
-
-void Progress::record(int game, Day day, Judgement judgement, const WordPair& pair) {
-  GameRecord& record = games.at(game);
-  ++record.words;
-  auto& byKey = pairs[DirectionIndex(record.direction)];
-  const std::string key = PairKey(pair);
-  auto found = byKey.find(key);
-  const bool isNew = found == byKey.end();
-  if (isNew) found = byKey.emplace(key, PairProgress{}).first;
-  PairProgress& p = found->second;
-  if (judgement == Judgement::right) {
-    ++record.right;
-    ++p.right;
-    if (isNew || IsDue(p, day)) p.box = isNew ? 2 : std::min(p.box + 1, Boxes);
-  } else {
-    ++record.wrong;
-    ++(judgement == Judgement::wrong ? p.wrong : p.timeOuts);
-    p.box = 1;
-  }
-  p.lastAsked = day;
-}
-
 std::string DateText(Day day) {
   // Days since 1970-01-01, in the proleptic Gregorian calendar.
   const std::chrono::year_month_day c{std::chrono::sys_days{std::chrono::days{day}}};
@@ -287,74 +245,4 @@ std::string AnswerLine(int game, Day day, Judgement judgement, const WordPair& p
          '\n';
 }
 
-std::vector<std::size_t> ChooseWords(const std::vector<const PairProgress*>& progress, Day today,
-                                     int count, const std::function<double()>& random) {
-  const std::size_t n = progress.size();
-  std::vector<std::size_t> result;
-  if (n == 0 || count <= 0) return result;
-  auto shuffle = [&](std::vector<std::size_t>& items) {
-    for (std::size_t i = items.size(); i > 1; --i) {
-      const auto j = static_cast<std::size_t>(random() * static_cast<double>(i));
-      std::swap(items[i - 1], items[std::min(j, i - 1)]);
-    }
-  };
-  std::vector<std::size_t> missed, fresh, due, later;
-  for (std::size_t i = 0; i < n; ++i) {
-    const PairProgress* p = progress[i];
-    if (!p) {
-      fresh.push_back(i);
-    } else if (IsDue(*p, today)) {
-      (p->box == 1 ? missed : due).push_back(i);
-    } else {
-      later.push_back(i);
-    }
-  }
-  for (auto* group : {&missed, &fresh, &due, &later}) shuffle(*group);
-  // Among equals the shuffled order stands. The latest misses first.
-  std::stable_sort(missed.begin(), missed.end(), [&](std::size_t a, std::size_t b) {
-    return progress[a]->lastAsked > progress[b]->lastAsked;
-  });
-  std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
-    if (progress[a]->box != progress[b]->box) return progress[a]->box < progress[b]->box;
-    return progress[a]->lastAsked < progress[b]->lastAsked;
-  });
-  auto dueDay = [&](std::size_t i) {
-    return progress[i]->lastAsked + BoxDays[static_cast<std::size_t>(progress[i]->box)];
-  };
-  std::stable_sort(later.begin(), later.end(),
-                   [&](std::size_t a, std::size_t b) { return dueDay(a) < dueDay(b); });
-
-  const auto wanted = static_cast<std::size_t>(count);
-  const std::size_t newShare = std::min(fresh.size(), wanted / 5);
-  const std::size_t missedFirst = std::min(missed.size(), wanted - newShare);
-  std::vector<std::size_t> order;
-  order.reserve(n);
-  auto take = [&](const std::vector<std::size_t>& group, std::size_t from, std::size_t to) {
-    order.insert(order.end(), group.begin() + static_cast<long>(from),
-                 group.begin() + static_cast<long>(to));
-  };
-  take(missed, 0, missedFirst);
-  take(fresh, 0, newShare);
-  take(missed, missedFirst, missed.size());
-  take(due, 0, due.size());
-  take(fresh, newShare, fresh.size());
-  take(later, 0, later.size());
-
-  std::vector<std::size_t> round(order.begin(),
-                                 order.begin() + static_cast<long>(std::min(n, wanted)));
-  shuffle(round);
-  result = round;
-  // A list shorter than a game: round after round of the same pairs, never one twice in a
-  // row where the list has two or more.
-  while (result.size() < wanted) {
-    shuffle(round);
-    if (round.size() > 1 && round.front() == result.back()) std::swap(round.front(), round.back());
-    for (std::size_t i : round) {
-      if (result.size() == wanted) break;
-      result.push_back(i);
-    }
-  }
-  return result;
-}
-
-}  // namespace game
+}  // namespace learning

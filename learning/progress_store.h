@@ -16,10 +16,9 @@
 #include <vector>
 
 #include "console/storage.h"
-#include "game/progress.h"
-#include "game/word_chooser.h"
+#include "learning/progress.h"
 
-namespace game {
+namespace learning {
 
 class ProgressStore {
  public:
@@ -57,25 +56,4 @@ class ProgressStore {
   std::vector<std::string> messages_;
 };
 
-// The chooser of --learn: the words of each game from ChooseWords, on the progress as it
-// stands when the game begins, and every judged answer kept at once.
-class LearningChooser : public WordChooser {
- public:
-  LearningChooser(ProgressStore& store, Direction direction, std::string list)
-      : store_(store), direction_(direction), list_(std::move(list)) {}
-
-  void startGame(const GameWords& words) override;
-  std::size_t nextWord() override;
-  void judged(std::size_t pair, Judgement judgement) override;
-
- private:
-  ProgressStore& store_;
-  Direction direction_;
-  std::string list_;
-  const GameWords* words_ = nullptr;
-  int game_ = 0;
-  std::vector<std::size_t> plan_;
-  std::size_t next_ = 0;
-};
-
-}  // namespace game
+}  // namespace learning

@@ -1,9 +1,8 @@
-#include "game/progress_store.h"
+#include "learning/progress_store.h"
 
-#include "console/console.h"
-#include "game/game.h"
+#include "learning/progress_format.h"
 
-namespace game {
+namespace learning {
 
 ProgressStore::ProgressStore(console::Storage& storage) : storage_(storage) {
   underLock([this] { reload(true); });
@@ -114,23 +113,4 @@ void ProgressStore::record(int game, Judgement judgement, const WordPair& pair) 
   }
 }
 
-void LearningChooser::startGame(const GameWords& words) {
-  words_ = &words;
-  game_ = store_.startGame(direction_, list_);
-  std::vector<const PairProgress*> records;
-  records.reserve(words.pairs.size());
-  for (const WordPair& pair : words.pairs)
-    records.push_back(store_.progress().find(direction_, pair));
-  plan_ = ChooseWords(records, store_.today(), WordsPerGame, [] { return console::random(); });
-  next_ = 0;
-}
-
-std::size_t LearningChooser::nextWord() {
-  return plan_[next_++ % plan_.size()];
-}
-
-void LearningChooser::judged(std::size_t pair, Judgement judgement) {
-  store_.record(game_, judgement, words_->pairs[pair]);
-}
-
-}  // namespace game
+}  // namespace learning

@@ -1,0 +1,49 @@
+// What a run drills, as the learner asked for it: the plain game, or a list of words and
+// what chooses among them (the uniform draw, or, where the learner asked to learn, the
+// schedule over the progress a storage keeps). Both programs set one up before the screen
+// is taken over.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/storage.h"
+#include "game/word_chooser.h"
+#include "learning/learning_chooser.h"
+#include "learning/progress_store.h"
+
+namespace learning {
+
+class Drill {
+ public:
+  Drill() = default;
+  // The learning chooser refers to the store beside it.
+  Drill(const Drill&) = delete;
+  Drill& operator=(const Drill&) = delete;
+
+  // Nothing asked for: the plain game, which reads and writes nothing.
+  bool plain() const { return !words_; }
+  // From now on the run drills `words`, each pair equally likely.
+  void drill(game::GameWords words) { words_ = std::move(words); }
+  // The words drilled. Pre: not plain().
+  const game::GameWords& words() const { return *words_; }
+
+  // From now on the words are chosen by what `storage` keeps of this list and direction.
+  void learn(std::unique_ptr<console::Storage> storage, Direction direction, std::string list);
+
+  game::WordChooser& chooser();
+
+  // What the learner is to be told of the keeping of their progress; none without learning.
+  std::vector<std::string> messages() const;
+
+ private:
+  std::optional<game::GameWords> words_;
+  std::unique_ptr<console::Storage> storage_;
+  std::optional<ProgressStore> store_;
+  std::optional<LearningChooser> learning_;
+  game::UniformChooser uniform_;
+};
+
+}  // namespace learning

@@ -1,0 +1,45 @@
+#include "learning/progress.h"
+
+#include "learning/schedule.h"
+
+namespace learning {
+
+std::size_t DirectionIndex(Direction direction) {
+  return direction == Direction::forward ? 0 : 1;
+}
+
+std::string PairKey(const WordPair& pair) {
+  std::string key;
+  key.reserve(pair.shown.size() + pair.answer.size() + 1);
+  key += pair.shown;
+  key += '\t';
+  key += pair.answer;
+  return key;
+}
+
+const PairProgress* Progress::find(Direction direction, const WordPair& pair) const {
+  const auto& byKey = pairs[DirectionIndex(direction)];
+  const auto found = byKey.find(PairKey(pair));
+  return found == byKey.end() ? nullptr : &found->second;
+}
+
+void Progress::record(int game, Day day, Judgement judgement, const WordPair& pair) {
+  GameRecord& record = games.at(game);
+  ++record.words;
+  auto& byKey = pairs[DirectionIndex(record.direction)];
+  const std::string key = PairKey(pair);
+  auto found = byKey.find(key);
+  const bool isNew = found == byKey.end();
+  if (isNew) found = byKey.emplace(key, PairProgress{}).first;
+  PairProgress& p = found->second;
+  if (judgement == Judgement::right) {
+    ++record.right;
+    ++p.right;
+  } else {
+    ++record.wrong;
+    ++(judgement == Judgement::wrong ? p.wrong : p.timeOuts);
+  }
+  Reschedule(p, isNew, judgement, day);
+}
+
+}  // namespace learning
