@@ -102,8 +102,8 @@ TEST(WordList, RefusesWithLineAndColumnAndLoadsNothing) {
        "the word shown is empty"},
       {"no separator", "Abend\tavond\nAffe\n", WordListError::noSeparator, 2, 5,
        "one side only: the two sides are separated by a tab, ';' or ','"},
-      {"three fields", "a;b;c\n", WordListError::tooManyFields, 1, 4,
-       "more than two sides (a side that holds the separator needs quotes)"},
+      {"a line without the answer's column", "#columns:de;nl;tags\na;;c\n",
+       WordListError::emptySide, 2, 3, "the answer is empty"},
       {"an unclosed quote", "\"a;b\n", WordListError::unclosedQuote, 1, 1,
        "a quote that is not closed on its line"},
       {"text after a quote", "\"a\"x;b\n", WordListError::textAfterQuote, 1, 4,
@@ -130,7 +130,7 @@ TEST(WordList, RefusesWithLineAndColumnAndLoadsNothing) {
 }
 
 TEST(WordList, EveryBadLineIsNamedAndTheLimitsFollowTheDirection) {
-  const auto reading = ReadWordList("a\tb\nc\nd\te\tf\ng\th\n", Direction::forward, Limits);
+  const auto reading = ReadWordList("a\tb\nc\nd\t\ng\th\n", Direction::forward, Limits);
   ASSERT_EQ(reading.errors.size(), 2u);
   EXPECT_EQ(reading.errors[0].line, 2);
   EXPECT_EQ(reading.errors[1].line, 3);

@@ -1,0 +1,87 @@
+#include "vocabulary/list_reading.h"
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+
+#include "vocabulary/letters.h"
+
+namespace vocabulary {
+
+void AddError(WordListReading& reading, WordListError error) {
+  if (reading.errorCount == 0) reading.pairs = {};
+  if (reading.errors.size() < MostErrorsShown) reading.errors.push_back(std::move(error));
+  ++reading.errorCount;
+}
+
+std::optional<WordListError> ReadSide(std::string_view utf8, bool quoted, bool answerSide,
+                                      std::size_t limit, const SidePlace& place,
+                                      std::string& side) {
+  const auto error = [&](WordListError::Kind kind, int column) {
+    WordListError e{kind, place.line, column};
+    e.answerSide = answerSide;
+    return e;
+  };
+  side.clear();
+  if (const auto unshowable = AppendInCodePage(utf8, quoted, side)) {
+    const int column =
+        place.lineText
+            ? static_cast<int>(CharactersBefore(*place.lineText, place.offset + unshowable->offset)) +
+                  1
+            : place.column;
+    WordListError e = error(WordListError::unshowable, column);
+    e.character = unshowable->character;
+    return e;
+  }
+  // Inside quotes too: a space at either end would only misplace the template.
+  const std::size_t first = side.find_first_not_of(' ');
+  if (first == std::string::npos) return error(WordListError::emptySide, place.column);
+  const std::size_t last = side.find_last_not_of(' ');
+  if (first > 0 || last + 1 < side.size()) side = side.substr(first, last - first + 1);
+  if (side.size() > limit) {
+    WordListError e = error(WordListError::tooLong, place.column);
+    e.limit = limit;
+    return e;
+  }
+  return std::nullopt;
+}
+
+void DropDuplicates(std::vector<WordPair>& pairs) {
+  if (pairs.size() < 2) return;
+  // Open addressing over the pairs' indexes, at most half full: four bytes a slot, two to
+  // four slots a pair, and no copy of any text.
+  const std::size_t slots = std::bit_ceil(2 * pairs.size());
+  constexpr std::uint32_t Empty = UINT32_MAX;
+  std::vector<std::uint32_t> table(slots, Empty);
+  const std::hash<std::string_view> hash;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const WordPair& pair = pairs[i];
+    std::size_t slot = (hash(pair.shown) * 31 + hash(pair.answer)) & (slots - 1);
+    bool seen = false;
+    while (table[slot] != Empty) {
+      if (pairs[table[slot]] == pair) {
+        seen = true;
+        break;
+      }
+      slot = (slot + 1) & (slots - 1);
+    }
+    if (seen) continue;
+    if (kept != i) pairs[kept] = std::move(pairs[i]);
+    table[slot] = static_cast<std::uint32_t>(kept++);
+  }
+  pairs.resize(kept);
+}
+
+void FinishReading(WordListReading& reading) {
+  if (reading.errorCount == 0 && reading.pairs.empty()) {
+    AddError(reading, {WordListError::noPair, 0, 0});
+  }
+  if (reading.errorCount > 0) {
+    reading.pairs = {};
+    return;
+  }
+  DropDuplicates(reading.pairs);
+}
+
+}  // namespace vocabulary
