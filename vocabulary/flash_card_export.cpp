@@ -60,9 +60,9 @@ constexpr std::array<Entity, 44> Entities{{
 // clang-format on
 
 // The tags that end a line or a block: the text on either side is two words.
-constexpr std::array<std::string_view, 16> Breaking{
-    "br", "div", "p", "li", "ul", "ol", "tr", "td", "th", "table", "hr", "h1", "h2", "h3",
-    "h4", "blockquote"};
+constexpr std::array<std::string_view, 16> Breaking{"br", "div", "p",  "li",        "ul", "ol",
+                                                    "tr", "td",  "th", "table",     "hr", "h1",
+                                                    "h2", "h3",  "h4", "blockquote"};
 
 bool IsNameCharacter(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) != 0;
@@ -161,8 +161,9 @@ bool LooksLikeHtml(std::string_view text) {
       if (Reference(rest)) return true;
     } else if (rest[0] == '[') {
       if (rest.starts_with("[sound:")) return true;
-    } else if (rest.size() > 2 && (std::isalpha(static_cast<unsigned char>(rest[1])) ||
-                                   (rest[1] == '/' && std::isalpha(static_cast<unsigned char>(rest[2]))))) {
+    } else if (rest.size() > 2 &&
+               (std::isalpha(static_cast<unsigned char>(rest[1])) ||
+                (rest[1] == '/' && std::isalpha(static_cast<unsigned char>(rest[2]))))) {
       const std::size_t close = rest.find_first_of(">\n<");
       if (close != std::string_view::npos && rest[close] == '>') return true;
     }

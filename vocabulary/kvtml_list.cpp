@@ -211,11 +211,9 @@ std::optional<WordListError> Parse(std::string_view bytes, XML_Parser parser,
   do {
     const std::size_t length = std::min(Piece, bytes.size() - at);
     const bool last = at + length == bytes.size();
-    if (XML_Parse(parser, bytes.data() + at, static_cast<int>(length), last) !=
-        XML_STATUS_OK) {
+    if (XML_Parse(parser, bytes.data() + at, static_cast<int>(length), last) != XML_STATUS_OK) {
       if (document->refusal) return document->refusal;
-      WordListError error{WordListError::notXml,
-                          static_cast<int>(XML_GetCurrentLineNumber(parser)),
+      WordListError error{WordListError::notXml, static_cast<int>(XML_GetCurrentLineNumber(parser)),
                           static_cast<int>(XML_GetCurrentColumnNumber(parser)) + 1};
       error.detail = XML_ErrorString(XML_GetErrorCode(parser));
       return error;
@@ -226,13 +224,14 @@ std::optional<WordListError> Parse(std::string_view bytes, XML_Parser parser,
 }
 
 // The ids of the entries of the lesson called `name` and of the lessons inside it.
-std::optional<std::vector<std::string>> EntriesOfLesson(const std::vector<Lesson>& lessons,
-                                                        const std::string& name) {
+std::optional<std::vector<std::string> > EntriesOfLesson(const std::vector<Lesson>& lessons,
+                                                         const std::string& name) {
   std::vector<bool> chosen(lessons.size(), false);
   bool any = false;
   for (std::size_t i = 0; i < lessons.size(); ++i) {
     const int parent = lessons[i].parent;
-    chosen[i] = lessons[i].name == name || (parent >= 0 && chosen[static_cast<std::size_t>(parent)]);
+    chosen[i] =
+        lessons[i].name == name || (parent >= 0 && chosen[static_cast<std::size_t>(parent)]);
     any = any || chosen[i];
   }
   if (!any) return std::nullopt;
@@ -273,7 +272,7 @@ WordListReading ReadKvtmlList(std::string_view bytes, const WordListRequest& req
       AddError(reading, error);
     }
   }
-  std::optional<std::vector<std::string>> lesson;
+  std::optional<std::vector<std::string> > lesson;
   if (!request.lesson.empty()) {
     lesson = EntriesOfLesson(document->lessons, request.lesson);
     if (!lesson) {

@@ -80,8 +80,8 @@ std::optional<Unshowable> AppendInCodePage(std::string_view utf8, bool quoted, s
     const auto byte = static_cast<unsigned char>(utf8[i]);
     // Plain ASCII is itself in the code page, unless a combining mark follows (their UTF-8
     // starts with 0xCC or 0xCD).
-    const bool markNext = i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) |
-                                                  1) == 0xCD;
+    const bool markNext =
+        i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) | 1) == 0xCD;
     if (byte >= 0x20 && byte < 0x7F && !markNext) {
       out += static_cast<char>(byte);
       i += quoted && byte == '"' && i + 1 < utf8.size() && utf8[i + 1] == '"' ? 2 : 1;

@@ -24,11 +24,10 @@ std::optional<WordListError> ReadSide(std::string_view utf8, bool quoted, bool a
   };
   side.clear();
   if (const auto unshowable = AppendInCodePage(utf8, quoted, side)) {
-    const int column =
-        place.lineText
-            ? static_cast<int>(CharactersBefore(*place.lineText, place.offset + unshowable->offset)) +
-                  1
-            : place.column;
+    const int column = place.lineText ? static_cast<int>(CharactersBefore(
+                                            *place.lineText, place.offset + unshowable->offset)) +
+                                            1
+                                      : place.column;
     WordListError e = error(WordListError::unshowable, column);
     e.character = unshowable->character;
     return e;
@@ -38,7 +37,15 @@ std::optional<WordListError> ReadSide(std::string_view utf8, bool quoted, bool a
   if (first == std::string::npos) return error(WordListError::emptySide, place.column);
   const std::size_t last = side.find_last_not_of(' ');
   if (first > 0 || last + 1 < side.size()) side = side.substr(first, last - first + 1);
-  if (side.size() > limit) {
+  // An answer's ß, ä, ö and ü take two cells where the game writes them as SS, AE, OE and
+  // UE.
+  std::size_t cells = side.size();
+  if (answerSide) {
+    for (char c : side)
+      cells += c == '\xE1' || c == '\x84' || c == '\x94' || c == '\x81' || c == '\x8E' ||
+               c == '\x99' || c == '\x9A';
+  }
+  if (cells > limit) {
     WordListError e = error(WordListError::tooLong, place.column);
     e.limit = limit;
     return e;

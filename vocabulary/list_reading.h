@@ -30,8 +30,7 @@ struct SidePlace {
 // `utf8` (well-formed) as a side in the code page, spaces around it dropped, in `side`;
 // or the error that refuses it. With `quoted`, a doubled quote stands for one.
 std::optional<WordListError> ReadSide(std::string_view utf8, bool quoted, bool answerSide,
-                                      std::size_t limit, const SidePlace& place,
-                                      std::string& side);
+                                      std::size_t limit, const SidePlace& place, std::string& side);
 
 // Keeps the first of every pair that occurs more than once, in order; in time and memory
 // linear in the pairs.

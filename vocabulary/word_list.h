@@ -31,7 +31,8 @@ struct WordPair {
 // Which side of a list is shown: the first (German in the built-in list) or the second.
 enum class Direction { forward, reverse };
 
-// The longest text, in characters, that fits each place on the game screen.
+// The longest text, in characters, that fits each place on the game screen. An answer's
+// ß, ä, ö and ü count twice: its field has room for SS, AE, OE and UE.
 struct WordListLimits {
   std::size_t shown;
   std::size_t answer;
