@@ -21,6 +21,10 @@ namespace vocabulary {
 
 #ifndef KAVOR_KVTML
 
+bool ReadsKvtml() {
+  return false;
+}
+
 WordListReading ReadKvtmlList(std::string_view, const WordListRequest&) {
   WordListReading reading;
   AddError(reading, {WordListError::kvtmlUnread, 0, 0});
@@ -245,6 +249,10 @@ std::optional<std::vector<std::string> > EntriesOfLesson(const std::vector<Lesso
 
 }  // namespace
 
+bool ReadsKvtml() {
+  return true;
+}
+
 WordListReading ReadKvtmlList(std::string_view bytes, const WordListRequest& request) {
   WordListReading reading;
   const std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate("UTF-8"));
@@ -295,16 +303,24 @@ WordListReading ReadKvtmlList(std::string_view bytes, const WordListRequest& req
 
   for (const Entry& entry : document->entries) {
     if (lesson && !std::binary_search(lesson->begin(), lesson->end(), entry.id)) continue;
+    // An entry with no text in either language is a blank line between groups of words.
+    const auto textOf = [&](const Identifier* language) -> const Translation* {
+      for (const Translation& t : entry.translations) {
+        if (t.id == language->id) return &t;
+      }
+      return nullptr;
+    };
+    const Translation* first = textOf(languages[0]);
+    const Translation* second = textOf(languages[1]);
+    if ((!first || first->text.empty()) && (!second || second->text.empty())) continue;
     WordPair pair;
     bool failed = false;
     for (int s = 0; s < 2 && !failed; ++s) {
       const bool answerSide = (s == 1) == forward;
-      const auto translation =
-          std::find_if(entry.translations.begin(), entry.translations.end(),
-                       [&](const Translation& t) { return t.id == languages[s]->id; });
+      const Translation* translation = s == 0 ? first : second;
       std::string text;
       Place place = entry.place;
-      if (translation != entry.translations.end()) {
+      if (translation) {
         text = translation->text;
         place = translation->place;
       }

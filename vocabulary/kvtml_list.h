@@ -16,6 +16,9 @@ namespace vocabulary {
 
 inline constexpr int MostKvtmlDepth = 32;
 
+// Whether this build reads KVTML at all.
+bool ReadsKvtml();
+
 WordListReading ReadKvtmlList(std::string_view bytes, const WordListRequest& request);
 
 }  // namespace vocabulary
