@@ -100,7 +100,21 @@ constexpr std::array<std::pair<char32_t, char32_t>, 18> smallOnly{{
     {U'ẞ', U'ß'},
 }};
 
+// The bytes of the first 256 code points, 0 where there is none: most letters a list
+// holds are found here at once.
+constexpr auto latin1 = [] {
+  std::array<std::uint8_t, 256> result{};
+  for (const Reverse& entry : reverse) {
+    if (entry.codePoint < 256) result[entry.codePoint] = entry.byte;
+  }
+  return result;
+}();
+
 std::optional<std::uint8_t> exactByteOf(char32_t codePoint) {
+  if (codePoint < 256) {
+    if (latin1[codePoint] == 0) return std::nullopt;
+    return latin1[codePoint];
+  }
   const auto* found = std::lower_bound(
       reverse.begin(), reverse.end(), codePoint,
       [](const Reverse& entry, char32_t wanted) { return entry.codePoint < wanted; });

@@ -153,19 +153,31 @@ std::vector<std::string_view> ColumnNames(std::string_view names, char separator
   return columns;
 }
 
+namespace {
+
+// Whether `rest` starts with a tag, a character reference or a sound reference.
+bool StartsHtml(std::string_view rest) {
+  if (rest[0] == '&') {
+    if (Reference(rest)) return true;
+  } else if (rest[0] == '[') {
+    if (rest.starts_with("[sound:")) return true;
+  } else if (rest.size() > 2 &&
+             (std::isalpha(static_cast<unsigned char>(rest[1])) ||
+              (rest[1] == '/' && std::isalpha(static_cast<unsigned char>(rest[2]))))) {
+    const std::size_t close = rest.find_first_of(">\n<");
+    if (close != std::string_view::npos && rest[close] == '>') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool LooksLikeHtml(std::string_view text) {
-  for (std::size_t i = text.find_first_of("<&["); i != std::string_view::npos;
-       i = text.find_first_of("<&[", i + 1)) {
-    const std::string_view rest = text.substr(i);
-    if (rest[0] == '&') {
-      if (Reference(rest)) return true;
-    } else if (rest[0] == '[') {
-      if (rest.starts_with("[sound:")) return true;
-    } else if (rest.size() > 2 &&
-               (std::isalpha(static_cast<unsigned char>(rest[1])) ||
-                (rest[1] == '/' && std::isalpha(static_cast<unsigned char>(rest[2]))))) {
-      const std::size_t close = rest.find_first_of(">\n<");
-      if (close != std::string_view::npos && rest[close] == '>') return true;
+  // One pass for each character that can start HTML: each is a quick search.
+  for (const char start : {'<', '&', '['}) {
+    for (std::size_t i = text.find(start); i != std::string_view::npos;
+         i = text.find(start, i + 1)) {
+      if (StartsHtml(text.substr(i))) return true;
     }
   }
   return false;

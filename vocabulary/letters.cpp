@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "console/cp437.h"
 #include "console/utf8.h"
@@ -83,8 +84,17 @@ std::optional<Unshowable> AppendInCodePage(std::string_view utf8, bool quoted, s
     const bool markNext =
         i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) | 1) == 0xCD;
     if (byte >= 0x20 && byte < 0x7F && !markNext) {
-      out += static_cast<char>(byte);
-      i += quoted && byte == '"' && i + 1 < utf8.size() && utf8[i + 1] == '"' ? 2 : 1;
+      // A run of them at once.
+      std::size_t end = i + 1;
+      while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x20 &&
+             static_cast<unsigned char>(utf8[end]) < 0x7F && utf8[end - 1] != '"') {
+        ++end;
+      }
+      // The last one is left for the next round when a mark may follow it.
+      if (end < utf8.size() && end > i + 1 && static_cast<unsigned char>(utf8[end]) >= 0x80) --end;
+      out.append(utf8.data() + i, end - i);
+      i = end;
+      if (quoted && utf8[end - 1] == '"' && i < utf8.size() && utf8[i] == '"') ++i;
       continue;
     }
     const console::Utf8Character first = console::readUtf8(utf8.substr(i));
@@ -120,7 +130,15 @@ std::optional<Unshowable> AppendInCodePage(std::string_view utf8, bool quoted, s
 }
 
 std::optional<std::size_t> FirstBrokenUtf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
+  // Plain ASCII, eight bytes at a time, is well-formed.
+  std::size_t i = 0;
+  while (i + 8 <= bytes.size()) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes.data() + i, 8);
+    if (eight & 0x8080808080808080u) break;
+    i += 8;
+  }
+  while (i < bytes.size()) {
     if (static_cast<unsigned char>(bytes[i]) < 0x80) {
       ++i;
       continue;

@@ -17,6 +17,10 @@ void AddError(WordListReading& reading, WordListError error) {
 std::optional<WordListError> ReadSide(std::string_view utf8, bool quoted, bool answerSide,
                                       std::size_t limit, const SidePlace& place,
                                       std::string& side) {
+  const auto sideColumn = [&] {
+    return place.lineText ? static_cast<int>(CharactersBefore(*place.lineText, place.start)) + 1
+                          : place.column;
+  };
   const auto error = [&](WordListError::Kind kind, int column) {
     WordListError e{kind, place.line, column};
     e.answerSide = answerSide;
@@ -27,14 +31,14 @@ std::optional<WordListError> ReadSide(std::string_view utf8, bool quoted, bool a
     const int column = place.lineText ? static_cast<int>(CharactersBefore(
                                             *place.lineText, place.offset + unshowable->offset)) +
                                             1
-                                      : place.column;
+                                      : sideColumn();
     WordListError e = error(WordListError::unshowable, column);
     e.character = unshowable->character;
     return e;
   }
   // Inside quotes too: a space at either end would only misplace the template.
   const std::size_t first = side.find_first_not_of(' ');
-  if (first == std::string::npos) return error(WordListError::emptySide, place.column);
+  if (first == std::string::npos) return error(WordListError::emptySide, sideColumn());
   const std::size_t last = side.find_last_not_of(' ');
   if (first > 0 || last + 1 < side.size()) side = side.substr(first, last - first + 1);
   // An answer's ß, ä, ö and ü take two cells where the game writes them as SS, AE, OE and
@@ -46,7 +50,7 @@ std::optional<WordListError> ReadSide(std::string_view utf8, bool quoted, bool a
                c == '\x99' || c == '\x9A';
   }
   if (cells > limit) {
-    WordListError e = error(WordListError::tooLong, place.column);
+    WordListError e = error(WordListError::tooLong, sideColumn());
     e.limit = limit;
     return e;
   }
@@ -55,27 +59,30 @@ std::optional<WordListError> ReadSide(std::string_view utf8, bool quoted, bool a
 
 void DropDuplicates(std::vector<WordPair>& pairs) {
   if (pairs.size() < 2) return;
-  // Open addressing over the pairs' indexes, at most half full: four bytes a slot, two to
-  // four slots a pair, and no copy of any text.
+  // Open addressing, at most half full: a slot holds a kept pair's index and 32 bits of its
+  // hash, so that a pair is compared only with those likely the same. Eight bytes a slot,
+  // two to four slots a pair, and no copy of any text.
   const std::size_t slots = std::bit_ceil(2 * pairs.size());
-  constexpr std::uint32_t Empty = UINT32_MAX;
-  std::vector<std::uint32_t> table(slots, Empty);
+  constexpr std::uint64_t Empty = UINT64_MAX;
+  std::vector<std::uint64_t> table(slots, Empty);
   const std::hash<std::string_view> hash;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const WordPair& pair = pairs[i];
-    std::size_t slot = (hash(pair.shown) * 31 + hash(pair.answer)) & (slots - 1);
+    const std::size_t h = hash(pair.shown) * 31 + hash(pair.answer);
+    const auto tag = static_cast<std::uint32_t>(h >> 32);
+    std::size_t slot = h & (slots - 1);
     bool seen = false;
-    while (table[slot] != Empty) {
-      if (pairs[table[slot]] == pair) {
+    for (; table[slot] != Empty; slot = (slot + 1) & (slots - 1)) {
+      if (static_cast<std::uint32_t>(table[slot] >> 32) == tag &&
+          pairs[static_cast<std::uint32_t>(table[slot])] == pair) {
         seen = true;
         break;
       }
-      slot = (slot + 1) & (slots - 1);
     }
     if (seen) continue;
     if (kept != i) pairs[kept] = std::move(pairs[i]);
-    table[slot] = static_cast<std::uint32_t>(kept++);
+    table[slot] = (std::uint64_t{tag} << 32) | kept++;
   }
   pairs.resize(kept);
 }

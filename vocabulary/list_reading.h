@@ -20,11 +20,12 @@ void AddError(WordListReading& reading, WordListError error);
 // Where a side's text stands, for the errors about it.
 struct SidePlace {
   int line;
-  int column;  // of the side as a whole
-  // The column of each byte of the text, when the text is the line's own bytes from
-  // `column` on; without it every error is at `column`.
+  int column;  // of the side as a whole, when `lineText` is not given
+  // The line, when the text is its own bytes from `offset` on and the side starts at
+  // `start`: the columns are then counted only for an error.
   std::optional<std::string_view> lineText = std::nullopt;
-  std::size_t offset = 0;  // of the text in `lineText`
+  std::size_t offset = 0;
+  std::size_t start = 0;
 };
 
 // `utf8` (well-formed) as a side in the code page, spaces around it dropped, in `side`;

@@ -169,10 +169,11 @@ struct LineSides {
       const bool answerSide = (s == 1) == (request.direction == Direction::forward);
       const std::size_t limit = answerSide ? request.limits.answer : request.limits.shown;
       std::string& side = answerSide ? pair.answer : pair.shown;
-      SidePlace place{number, ColumnOf(line, cell.start)};
+      SidePlace place{number, 0};
       const std::string_view raw = line.substr(cell.begin, cell.end - cell.begin);
       std::optional<WordListError> error;
       if (html) {
+        place.column = ColumnOf(line, cell.start);
         std::string unquoted(raw);
         if (cell.quoted) {
           for (std::size_t at = unquoted.find("\"\""); at != std::string::npos;
@@ -184,6 +185,7 @@ struct LineSides {
       } else {
         place.lineText = line;
         place.offset = cell.begin;
+        place.start = cell.start;
         error = ReadSide(raw, cell.quoted, answerSide, limit, place, side);
       }
       if (error) return error;
