@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::size_t longest = game::layout::LongestCentredWord();
   const vocabulary::WordListLimits limits{longest, longest};
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("kavor-bench-lists-" + std::to_string(::getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("kavor-bench-lists-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
 
   std::printf("Reading own lists, %d runs: median [range]\n\n", runs);
@@ -154,19 +154,20 @@ int main(int argc, char** argv) {
   // Memory: the peak a reading adds beyond the file's bytes and the pairs' text.
   const std::string list = SampleList(1000000);
   std::size_t text = 0;
-  for (const auto& pair : vocabulary::ReadWordList(list, vocabulary::Direction::forward, limits).pairs) {
+  for (const auto& pair :
+       vocabulary::ReadWordList(list, vocabulary::Direction::forward, limits).pairs) {
     text += pair.shown.size() + pair.answer.size();
   }
   const long peak = PeakOf([&] {
     const auto reading = vocabulary::ReadWordList(list, vocabulary::Direction::forward, limits);
     if (reading.pairs.size() != 1000000) std::_Exit(2);
   });
-  std::printf("1,000,000 pairs: %.1f bytes a pair at the peak beyond their %.1f bytes of text "
-              "(at most 64: %s)\n",
-              static_cast<double>(peak) / 1e6 - static_cast<double>(text) / 1e6,
-              static_cast<double>(text) / 1e6,
-              static_cast<double>(peak) / 1e6 - static_cast<double>(text) / 1e6 <= 64 ? "ok"
-                                                                                      : "OVER");
+  std::printf(
+      "1,000,000 pairs: %.1f bytes a pair at the peak beyond their %.1f bytes of text "
+      "(at most 64: %s)\n",
+      static_cast<double>(peak) / 1e6 - static_cast<double>(text) / 1e6,
+      static_cast<double>(text) / 1e6,
+      static_cast<double>(peak) / 1e6 - static_cast<double>(text) / 1e6 <= 64 ? "ok" : "OVER");
   std::string refused;
   while (refused.size() < (31u << 20)) refused += "x\n";
   std::size_t errors = 0;

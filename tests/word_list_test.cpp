@@ -192,6 +192,19 @@ TEST(WordList, EverySeedOfTheFuzzCorpusKeepsTheRules) {
   EXPECT_GE(seeds, 5);
 }
 
+TEST(Kvtml, EverySeedOfTheFuzzCorpusKeepsTheRules) {
+  namespace fs = std::filesystem;
+  const fs::path corpus = fs::path(KAVOR_SOURCE_DIR) / "tests" / "fuzz" / "kvtml_corpus";
+  int seeds = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(corpus)) {
+    EXPECT_EQ(word_list_invariants::CheckReader(test_files::FileText(entry.path()), "list.kvtml"),
+              "")
+        << entry.path();
+    ++seeds;
+  }
+  EXPECT_GE(seeds, 4);
+}
+
 TEST(WordList, AHundredThousandPairsLoad) {
   std::string text;
   for (int i = 0; i < 100000; ++i) {
