@@ -10,9 +10,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "game/game_layout.h"
+#include "shell/command_line.h"
 #include "tests/escaped.h"
 #include "tests/file_text.h"
 #include "tests/fuzz/word_list_invariants.h"
@@ -203,6 +205,46 @@ TEST(Kvtml, EverySeedOfTheFuzzCorpusKeepsTheRules) {
     ++seeds;
   }
   EXPECT_GE(seeds, 4);
+}
+
+// The command line's choice of columns and lesson, which the reader gets as they are.
+TEST(WordListOptions, ColumnsAndLessonChooseFromAList) {
+  struct Case {
+    std::vector<const char*> arguments;
+    std::array<int, 2> columns;
+    std::string lesson;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {{"-w", "x.txt", "--columns", "3,1"}, {3, 1}, "", ""},
+      {{"-w", "x.kvtml", "--columns=2,3", "--lesson", "Tiere"}, {2, 3}, "Tiere", ""},
+      {{"-w", "x.kvtml", "--lesson=Lektion 1"}, {0, 0}, "Lektion 1", ""},
+      {{"-w", "x.txt", "--columns", "1,1"},
+       {0, 0},
+       "",
+       "'--columns' needs two different column numbers such as 1,2, not '1,1'"},
+      {{"-w", "x.txt", "--columns", "0,2"},
+       {0, 0},
+       "",
+       "'--columns' needs two different column numbers such as 1,2, not '0,2'"},
+      {{"-w", "x.txt", "--columns"}, {0, 0}, "", "'--columns' needs two columns"},
+      {{"--lesson", "Tiere"},
+       {0, 0},
+       "",
+       "--columns and --lesson choose from a list: they need --words"},
+      {{"-w", "x.kvtml", "--lesson="}, {0, 0}, "", "an empty lesson name"},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = shell::ParseCommandLine(c.arguments);
+    if (!c.refusal.empty()) {
+      ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.refusal;
+      EXPECT_EQ(std::get<std::string>(parsed), c.refusal);
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<shell::Options>(parsed)) << std::get<std::string>(parsed);
+    EXPECT_EQ(std::get<shell::Options>(parsed).columns, c.columns);
+    EXPECT_EQ(std::get<shell::Options>(parsed).lesson, c.lesson);
+  }
 }
 
 TEST(WordList, AHundredThousandPairsLoad) {

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "vocabulary/language_names.h"
-#include "vocabulary/list_reading.h"
 #endif
+
+#include "vocabulary/list_reading.h"
 
 namespace vocabulary {
 

@@ -69,9 +69,11 @@ void DropDuplicates(std::vector<WordPair>& pairs) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const WordPair& pair = pairs[i];
-    const std::size_t h = hash(pair.shown) * 31 + hash(pair.answer);
+    // Sixty-four bits also where a size is thirty-two, as in the web edition.
+    std::uint64_t h = std::uint64_t{hash(pair.shown)} * 0x9E3779B97F4A7C15u + hash(pair.answer);
+    h ^= h >> 29;
     const auto tag = static_cast<std::uint32_t>(h >> 32);
-    std::size_t slot = h & (slots - 1);
+    auto slot = static_cast<std::size_t>(h & (slots - 1));
     bool seen = false;
     for (; table[slot] != Empty; slot = (slot + 1) & (slots - 1)) {
       if (static_cast<std::uint32_t>(table[slot] >> 32) == tag &&

@@ -29,8 +29,12 @@ inline std::string CheckReader(std::string_view bytes, const std::string& fileNa
       reading.errorCount < reading.errors.size()) {
     return "more errors kept than are shown, or fewer counted than kept";
   }
+  // Lines as XML counts them, which a lone CR also ends; a text list's are no more.
   int lines = 1;
-  for (char c : bytes) lines += c == '\n';
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    lines +=
+        bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+  }
   for (const auto& error : reading.errors) {
     // An error about the whole list is at line 0, column 0.
     const bool wholeList = error.line == 0 && error.column == 0;
