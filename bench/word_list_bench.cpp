@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   std::printf("Reading own lists, %d runs: median [range]\n\n", runs);
   std::printf("| %-44s | %-26s | %-26s | KAVOR/csv |\n|---|---|---|---|\n", "measure",
               "KAVOR (file read and list)", "Python csv (same file)");
-  double millionRatio = 0, tenThousands = 0, million = 0;
+  double hundredThousand = 0, million = 0;
   for (const int pairs : {100000, 1000000}) {
     const std::filesystem::path file = folder / ("list-" + std::to_string(pairs) + ".txt");
     std::ofstream(file, std::ios::binary) << SampleList(pairs);
@@ -142,14 +142,12 @@ int main(int argc, char** argv) {
                   *std::min_element(python.begin(), python.end()),
                   *std::max_element(python.begin(), python.end()), ratio,
                   pairs == 1000000 ? (ratio <= 0.5 ? "<= 0.5 ok" : "> 0.5 OVER") : "");
-      if (pairs == 1000000) millionRatio = ratio;
     }
     if (read != static_cast<std::size_t>(pairs)) std::printf("(read %zu pairs)\n", read);
-    (pairs == 100000 ? tenThousands : million) = Median(kavor);
+    (pairs == 100000 ? hundredThousand : million) = Median(kavor);
   }
   std::printf("\nTen times the pairs take %.1f times the time (linear: about 10).\n",
-              million / tenThousands);
-  (void)millionRatio;
+              million / hundredThousand);
 
   // Memory: the peak a reading adds beyond the file's bytes and the pairs' text.
   const std::string list = SampleList(1000000);

@@ -529,6 +529,47 @@ TEST(AnswerField, AnOwnListsFieldTypesCapitalsAndSS) {
   }
 }
 
+// A word of an own list in a whole game: the template, what is typed, the right answer
+// and the verdict as the learner sees them.
+TEST(OwnListGame, StrasseIsRightForStrasseWithSharpS) {
+  using namespace game::layout;
+  const game::GameWords words{{{"die Stra\xE1"
+                                "e",
+                                "Stra\xE1"
+                                "e"}},
+                              true,
+                              {}};
+  for (const std::string& typed : {std::string("strasse"), std::string("stra\xE1"
+                                                                       "e")}) {
+    console::VirtualConsole vc;
+    console::Screen asked, judged;
+    bool typedIn = false, seen = false;
+    vc.machine.onWait([&] {
+      const console::Screen& screen = vc.screen();
+      if (seen) return;
+      if (!typedIn && screen.cursorVisible() && screen.cursorRow() == AnswerRow) {
+        asked = screen;
+        for (char key : typed) vc.machine.pressKey(std::string(1, key));
+        vc.machine.pressKey(Enter);
+        typedIn = true;
+      } else if (typedIn && TextAt(screen, VerdictRow, 1, 79) != std::string(79, ' ')) {
+        judged = screen;
+        seen = true;
+        vc.machine.pressKey("\x1B");
+      }
+    });
+    vc.machine.setTimeLimit(vc.machine.clock() + 600);
+    game::UniformChooser chooser;
+    game::PlayGame(words, chooser);
+    ASSERT_TRUE(seen) << tests::Escaped(typed);
+    EXPECT_EQ(TextAt(asked, AnswerRow, CentredColumn(7), 7), "S.....E");
+    EXPECT_EQ(TextAt(judged, AnswerRow, CentredColumn(7), 7), "STRASSE");
+    EXPECT_EQ(TextAt(judged, RightAnswerRow, CentredColumn(7), 7), "STRASSE");
+    EXPECT_NE(TextAt(judged, VerdictRow, 1, 79).find("GOED"), std::string::npos)
+        << tests::Escaped(typed);
+  }
+}
+
 }  // namespace own_rules
 
 }  // namespace
