@@ -209,6 +209,20 @@ std::array<std::string, 2> LanguagesOf(const ExportHeaders& headers, char separa
   return languages;
 }
 
+// A column asked for that a "#columns:" header does not name is refused there.
+void CheckColumnsAreNamed(const ExportHeaders& headers, char separator,
+                          const std::array<int, 2>& columns, WordListReading& reading) {
+  if (!headers.columnNames) return;
+  const auto names = ColumnNames(*headers.columnNames, separator);
+  for (int column : columns) {
+    if (static_cast<std::size_t>(column) >= names.size()) {
+      WordListError error{WordListError::unknownColumn, headers.columnNamesLine, 1};
+      error.wanted = column + 1;
+      AddError(reading, error);
+    }
+  }
+}
+
 WordListReading ReadTextList(std::string_view bytes, const WordListRequest& request) {
   WordListReading reading;
   bytes = WithoutByteOrderMark(bytes);
@@ -219,16 +233,7 @@ WordListReading ReadTextList(std::string_view bytes, const WordListRequest& requ
   const char separator = headers.separator ? *headers.separator : FindSeparator(bytes);
   const LineSides sides{request, ChooseColumns(request.columns, headers),
                         headers.html ? *headers.html : LooksLikeHtml(bytes)};
-  if (headers.columnNames) {
-    const auto names = ColumnNames(*headers.columnNames, separator);
-    for (int column : sides.columns) {
-      if (static_cast<std::size_t>(column) >= names.size()) {
-        WordListError error{WordListError::unknownColumn, headers.columnNamesLine, 1};
-        error.wanted = column + 1;
-        AddError(reading, error);
-      }
-    }
-  }
+  CheckColumnsAreNamed(headers, separator, sides.columns, reading);
   reading.languages = LanguagesOf(headers, separator, sides.columns, request.direction);
 
   // Room for a pair a line: a pair takes four bytes at the least. What is never used is
