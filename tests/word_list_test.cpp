@@ -353,6 +353,7 @@ TEST(WordListLetters, ADictionarysLettersAreWrittenInTheCodePage) {
   };
   const Case cases[] = {
       {"the Dutch ij", "\xC4\xB3s / \xC4\xB2sselmeer", "ijs / IJsselmeer"},
+      {"the ligatures", "Man\xC5\x93uvre \xC5\x92uvre \xEF\xAC\x81n", "Manoeuvre OEuvre fin"},
       {"a Unicode hyphen and dashes", "Baden\xE2\x80\x90W\xC3\xBCrttemberg \xE2\x80\x93 ja",
        "Baden-W\x81rttemberg - ja"},
       {"a decomposed umlaut", "Ba\xCC\x88r", "B\x84r"},
@@ -370,10 +371,13 @@ TEST(WordListLetters, ADictionarysLettersAreWrittenInTheCodePage) {
   }
   // What has no spelling is refused where it stands: a mark on a letter the code page
   // lacks with it, a letter it lacks altogether.
-  const auto refused = ReadWordList("q\xCC\x88\tx\nok\t\xC5\x93uvre\n", Request());
+  const auto refused = ReadWordList(
+      "q\xCC\x88\tx\nok\t\xC5\x82\xC3\xB3"
+      "d\xC5\xBA\n",
+      Request());
   EXPECT_EQ(Described(refused),
             "1:2: the character U+0308 (\xCC\x88) cannot be shown on the screen\n"
-            "2:4: the character U+0153 (\xC5\x93) cannot be shown on the screen\n");
+            "2:4: the character U+0142 (\xC5\x82) cannot be shown on the screen\n");
 }
 
 TEST(WordListErrors, EveryRefusalIsCountedAndTheMessageSaysHowManyAreShown) {

@@ -45,10 +45,10 @@ struct Spelling {
 };
 
 // The standard spellings in the code page's letters of what it lacks.
-constexpr std::array<Spelling, 31> Spellings{{
+constexpr std::array<Spelling, 35> Spellings{{
     {0x00A0, " "}, {0x2002, " "}, {0x2003, " "}, {0x2007, " "}, {0x2009, " "}, {0x202F, " "},
     {0x00AD, ""},  // a soft hyphen only says where a word may break
-    {0x0132, "IJ"}, {0x0133, "ij"},
+    {0x0132, "IJ"}, {0x0133, "ij"}, {0x0152, "OE"}, {0x0153, "oe"}, {0xFB01, "fi"}, {0xFB02, "fl"},
     {0x2010, "-"}, {0x2011, "-"}, {0x2012, "-"}, {0x2013, "-"}, {0x2014, "-"}, {0x2015, "-"},
     {0x2212, "-"}, {0xFE63, "-"}, {0xFF0D, "-"},
     {0x2018, "'"}, {0x2019, "'"}, {0x201A, "'"}, {0x201B, "'"}, {0x2032, "'"}, {0x02BC, "'"},

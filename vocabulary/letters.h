@@ -1,8 +1,8 @@
 // Letters as a learner's keyboard and a dictionary write them, in the screen's code page:
 // a letter and its combining marks are taken as one (Unicode's NFC, as far as the code
 // page's letters go), and characters the code page lacks but that have a standard spelling
-// in its letters are written that way (ĳ as ij, dashes as "-", curly quotes as ' and ",
-// "…" as "...", no-break spaces as spaces). Only what is left is refused.
+// in its letters are written that way (ĳ as ij, œ as oe, dashes as "-", curly quotes as '
+// and ", "…" as "...", no-break spaces as spaces). Only what is left is refused.
 #pragma once
 
 #include <cstddef>
