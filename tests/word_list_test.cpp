@@ -519,20 +519,21 @@ TEST(Kvtml, AHostileFileIsRefusedWithItsPlace) {
   }
 }
 
-// The examples of a KDE vocabulary trainer, where the machine has them: not ours to ship.
-TEST(Kvtml, TheKwordquizExamplesAreRead) {
+// Real KVTML files that a Debian package ships, where the machine has them: not ours to
+// ship, and one of them holds sentences too long for the screen.
+TEST(Kvtml, TheExamplesDebianShipsAreRead) {
   if (!vocabulary::ReadsKvtml()) GTEST_SKIP() << "this build reads no KVTML (KAVOR_KVTML is off)";
   const char* folder = std::getenv("KAVOR_KVTML_EXAMPLES");
   const std::filesystem::path examples = folder ? folder : "/usr/share/doc/kwordquiz/examples";
   if (!std::filesystem::is_directory(examples)) {
-    GTEST_SKIP() << "no kwordquiz examples in " << examples
-                 << " (install kwordquiz, or set KAVOR_KVTML_EXAMPLES)";
+    GTEST_SKIP() << "no KVTML examples in " << examples
+                 << " (set KAVOR_KVTML_EXAMPLES to a folder of them)";
   }
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(examples)) {
     if (entry.path().extension() != ".kvtml") continue;
     const auto reading = ReadWordList(test_files::FileText(entry.path()), Request());
-    // A sentence to fill in is longer than the screen's place for a word: refused so.
+    // Its sentences to fill in are longer than the screen's place for a word: refused so.
     if (entry.path().filename() == "fill_in_the_blank.kvtml") {
       ASSERT_FALSE(reading.errors.empty());
       for (const WordListError& error : reading.errors) {
