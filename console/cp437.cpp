@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "console/utf8.h"
 
@@ -77,6 +78,50 @@ constexpr bool typableCodePointsAreDistinct() {
 }
 static_assert(typableCodePointsAreDistinct());
 
+// The capitals whose small letter alone is in the code page, with that small letter.
+constexpr std::array<std::pair<char32_t, char32_t>, 18> smallOnly{{
+    {U'À', U'à'},
+    {U'Á', U'á'},
+    {U'Â', U'â'},
+    {U'È', U'è'},
+    {U'Ê', U'ê'},
+    {U'Ë', U'ë'},
+    {U'Ì', U'ì'},
+    {U'Í', U'í'},
+    {U'Î', U'î'},
+    {U'Ï', U'ï'},
+    {U'Ò', U'ò'},
+    {U'Ó', U'ó'},
+    {U'Ô', U'ô'},
+    {U'Ù', U'ù'},
+    {U'Ú', U'ú'},
+    {U'Û', U'û'},
+    {U'Ÿ', U'ÿ'},
+    {U'ẞ', U'ß'},
+}};
+
+// The bytes of the first 256 code points, 0 where there is none: most letters a list
+// holds are found here at once.
+constexpr auto latin1 = [] {
+  std::array<std::uint8_t, 256> result{};
+  for (const Reverse& entry : reverse) {
+    if (entry.codePoint < 256) result[entry.codePoint] = entry.byte;
+  }
+  return result;
+}();
+
+std::optional<std::uint8_t> exactByteOf(char32_t codePoint) {
+  if (codePoint < 256) {
+    if (latin1[codePoint] == 0) return std::nullopt;
+    return latin1[codePoint];
+  }
+  const auto* found = std::lower_bound(
+      reverse.begin(), reverse.end(), codePoint,
+      [](const Reverse& entry, char32_t wanted) { return entry.codePoint < wanted; });
+  if (found == reverse.end() || found->codePoint != codePoint) return std::nullopt;
+  return found->byte;
+}
+
 }  // namespace
 
 std::string_view glyphOf(std::uint8_t byte) {
@@ -88,11 +133,11 @@ char32_t codePointOf(std::uint8_t byte) {
 }
 
 std::optional<std::uint8_t> byteOf(char32_t codePoint) {
-  const auto* found = std::lower_bound(
-      reverse.begin(), reverse.end(), codePoint,
-      [](const Reverse& entry, char32_t wanted) { return entry.codePoint < wanted; });
-  if (found == reverse.end() || found->codePoint != codePoint) return std::nullopt;
-  return found->byte;
+  if (const auto byte = exactByteOf(codePoint)) return byte;
+  for (const auto& [capital, small] : smallOnly) {
+    if (capital == codePoint) return exactByteOf(small);
+  }
+  return std::nullopt;
 }
 
 }  // namespace console

@@ -16,7 +16,10 @@ std::string_view glyphOf(std::uint8_t byte);
 char32_t codePointOf(std::uint8_t byte);
 
 // Reverse of codePointOf for typed characters: the printable bytes 0x20-0xFF (and 0x7F),
-// derived from the same table. Characters the code page lacks give nothing.
+// derived from the same table. An accented capital that the code page has only as a small
+// letter (Ë, Â, È...), and the capital sharp s, give that small letter, so that every
+// letter a keyboard or a dictionary writes in capitals has its byte. Other characters the
+// code page lacks give nothing.
 std::optional<std::uint8_t> byteOf(char32_t codePoint);
 
 }  // namespace console

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "game/answer_rules.h"
 #include "game/game.h"
 #include "game/game_layout.h"
 
@@ -69,6 +70,7 @@ struct Field {
   int FieldColumn;
   int FieldLength;
   std::string& FieldText;
+  bool FoldAccents = false;
   int CursorPos = 1;
   bool InsertMode = false;
 
@@ -141,7 +143,7 @@ Field::KeyEffect Field::ActOnKey(std::int16_t KeyCode, std::uint16_t ExitKeyMask
       break;
     default:
       if (KeyCode >= 32 && KeyCode <= 255) {
-        Type(static_cast<char>(KeyCode));
+        for (char typed : TypedText(static_cast<char>(KeyCode), FoldAccents)) Type(typed);
         effect.NeedsRedraw = true;
       } else if (KeyCode <= F1 && KeyCode >= F10) {
         effect.FieldDone = (ExitKeyMask & (1u << (F1 - KeyCode))) != 0;
@@ -209,17 +211,13 @@ std::int16_t WaitForKey(Countdown& countdown, const Field& field) {
 
 }  // namespace
 
-void AnswerField(std::string& FieldText, int FieldRow, int FieldColumn, int FieldLength,
-                 std::int16_t& ExitKey) {
-  console::setColor(0, 7);
-  EditField(FieldRow, FieldColumn, FieldLength, FieldText, ExitKey, 0);
-}
+namespace {
 
-void EditField(int FieldRow, int FieldColumn, int FieldLength, std::string& FieldText,
-               std::int16_t& ExitKey, std::uint16_t ExitKeyMask) {
+void Edit(int FieldRow, int FieldColumn, int FieldLength, std::string& FieldText,
+          std::int16_t& ExitKey, std::uint16_t ExitKeyMask, bool FoldAccents) {
   // Opening: the clock first, then the text padded and shown, the cursor on its first cell.
   Countdown countdown;
-  Field field{FieldRow, FieldColumn, FieldLength, FieldText};
+  Field field{FieldRow, FieldColumn, FieldLength, FieldText, FoldAccents};
   PadTo(FieldText, FieldLength);
   field.PrintText();
   field.ShowCursor();
@@ -238,6 +236,19 @@ void EditField(int FieldRow, int FieldColumn, int FieldLength, std::string& Fiel
   } while (!effect.FieldDone);
 
   ExitKey = KeyCode;
+}
+
+}  // namespace
+
+void AnswerField(std::string& FieldText, int FieldRow, int FieldColumn, int FieldLength,
+                 std::int16_t& ExitKey, bool foldAccents) {
+  console::setColor(0, 7);
+  Edit(FieldRow, FieldColumn, FieldLength, FieldText, ExitKey, 0, foldAccents);
+}
+
+void EditField(int FieldRow, int FieldColumn, int FieldLength, std::string& FieldText,
+               std::int16_t& ExitKey, std::uint16_t ExitKeyMask) {
+  Edit(FieldRow, FieldColumn, FieldLength, FieldText, ExitKey, ExitKeyMask, false);
 }
 
 }  // namespace game

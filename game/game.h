@@ -26,9 +26,10 @@ void ClearFeedback();
 // The fixed frame of the game screen, on a cleared screen.
 void DrawGameScreen();
 
-// The answer field: colours 0 on 7, no optional exit keys.
+// The answer field: colours 0 on 7, no optional exit keys. With `foldAccents` a typed key
+// enters what answer_rules.h says (its capital; SS for ß).
 void AnswerField(std::string& FieldText, int FieldRow, int FieldColumn, int FieldLength,
-                 std::int16_t& ExitKey);
+                 std::int16_t& ExitKey, bool foldAccents = false);
 // A one-line editor that counts SecondsLeft down while it waits for keys. Ends on Enter,
 // Esc, time-up (as Enter) or an optional exit key enabled in ExitKeyMask.
 void EditField(int FieldRow, int FieldColumn, int FieldLength, std::string& FieldText,

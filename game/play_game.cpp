@@ -171,8 +171,9 @@ void PlayGame(const GameWords& words, WordChooser& chooser) {
       fieldExitKey = 27;
       break;
     }
-    const int length = static_cast<int>(AnswerText.size());
-    AnswerField(AnswerText, AnswerRow, CentredColumn(AnswerText.size()), length, fieldExitKey);
+    const int length = AnswerFieldLength(pair.answer, words.foldAccents);
+    AnswerField(AnswerText, AnswerRow, CentredColumn(AnswerText.size()), length, fieldExitKey,
+                words.foldAccents);
     if (fieldExitKey == 27) break;
 
     const std::string rightAnswer = Capitals(pair.answer, words.foldAccents);

@@ -1,8 +1,30 @@
 #include "shell/command_line.h"
 
+#include <charconv>
 #include <string_view>
 
 namespace shell {
+namespace {
+
+// "A,B": two different column numbers from 1.
+std::optional<std::array<int, 2>> ColumnsOf(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  std::array<int, 2> columns{};
+  const std::string_view parts[2] = {text.substr(0, comma), text.substr(comma + 1)};
+  for (int i = 0; i < 2; ++i) {
+    const std::string_view part = parts[i];
+    const auto [last, error] = std::from_chars(part.data(), part.data() + part.size(), columns[i]);
+    if (part.empty() || error != std::errc() || last != part.data() + part.size() ||
+        columns[i] < 1 || columns[i] > 1000) {
+      return std::nullopt;
+    }
+  }
+  if (columns[0] == columns[1]) return std::nullopt;
+  return columns;
+}
+
+}  // namespace
 
 std::variant<Options, std::string> ParseCommandLine(std::span<const char* const> arguments) {
   Options options;
@@ -26,6 +48,28 @@ std::variant<Options, std::string> ParseCommandLine(std::span<const char* const>
     } else if (argument.starts_with("--words=")) {
       if (options.wordsFile) return std::string("more than one word list");
       options.wordsFile = argument.substr(8);
+    } else if (argument == "--columns" || argument.starts_with("--columns=")) {
+      std::string_view value;
+      if (argument == "--columns") {
+        if (i + 1 >= arguments.size()) return std::string("'--columns' needs two columns");
+        value = arguments[++i];
+      } else {
+        value = argument.substr(10);
+      }
+      const auto columns = ColumnsOf(value);
+      if (!columns) {
+        return "'--columns' needs two different column numbers such as 1,2, not '" +
+               std::string(value) + "'";
+      }
+      options.columns = *columns;
+    } else if (argument == "--lesson" || argument.starts_with("--lesson=")) {
+      if (argument == "--lesson") {
+        if (i + 1 >= arguments.size()) return std::string("'--lesson' needs a lesson's name");
+        options.lesson = arguments[++i];
+      } else {
+        options.lesson = argument.substr(9);
+      }
+      if (options.lesson.empty()) return std::string("an empty lesson name");
     } else if (argument == "--reverse" || argument == "-r") {
       options.reverse = true;
     } else if (argument == "--learn" || argument == "-l") {
@@ -37,6 +81,9 @@ std::variant<Options, std::string> ParseCommandLine(std::span<const char* const>
     }
   }
   if (options.wordsFile && options.wordsFile->empty()) return std::string("an empty file name");
+  if (!options.wordsFile && (options.columns[0] != 0 || !options.lesson.empty())) {
+    return std::string("--columns and --lesson choose from a list: they need --words");
+  }
   if (options.action == Action::stats && options.learn) {
     return std::string("--stats shows the progress and plays no game: no --learn with it");
   }
@@ -48,7 +95,11 @@ std::string HelpText() {
          "\nA German-to-Dutch vocabulary drill for a text terminal of at least 80x25.\n"
          "Without arguments it starts the full-screen drill of the built-in words.\n\n"
          "  -w, --words FILE  drill the pairs of FILE: UTF-8, one pair a line, the word\n"
-         "                    shown and its answer separated by a tab, ';' or ','\n"
+         "                    shown and its answer separated by a tab, ';' or ','; a\n"
+         "                    flash-card export, or a KVTML file (.kvtml)\n"
+         "      --columns A,B the list's columns (from 1) of the word shown and its answer;\n"
+         "                    of a KVTML file, its languages (default: the first two)\n"
+         "      --lesson NAME of a KVTML file, drill the words of that lesson only\n"
          "  -r, --reverse     show the second side, type the first (Dutch shown, German\n"
          "                    typed for the built-in words)\n"
          "  -l, --learn       keep what you answer and bring back what you miss\n"

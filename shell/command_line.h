@@ -1,6 +1,7 @@
 // The command line. Nothing at all is the plain game; every option is asked for.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,10 @@ struct Options {
   std::optional<std::string> wordsFile;  // --words FILE, -w FILE
   bool reverse = false;                  // --reverse, -r
   bool learn = false;                    // --learn, -l
+  // --columns A,B: the list's columns (from 1) of its first and second side; 0 and 0 for
+  // the first two.
+  std::array<int, 2> columns{0, 0};
+  std::string lesson;  // --lesson NAME, of a KVTML file; "" for all
 };
 
 inline constexpr std::string_view UsageLine =

@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "console/console.h"
+#include "game/game_layout.h"
 #include "learning/drill.h"
 #include "learning/progress_format.h"
 #include "learning/progress_store.h"
@@ -79,21 +80,22 @@ int loadWords(const shell::Options& options, learning::Drill& drill) {
     std::fprintf(stderr, "kavor: %s\n", visible(error.what()).c_str());
     return 2;
   }
-  vocabulary::WordListReading reading = game::ReadOwnList(bytes, direction);
-  std::size_t shown = 0;
+  vocabulary::WordListRequest request;
+  request.direction = direction;
+  const std::size_t longest = game::layout::LongestCentredWord();
+  request.limits = {longest, longest};
+  request.columns = options.columns;
+  request.lesson = options.lesson;
+  request.fileName = file;
+  vocabulary::WordListReading reading = vocabulary::ReadWordList(bytes, request);
   for (const vocabulary::WordListError& error : reading.errors) {
-    if (++shown > vocabulary::MostErrorsShown) {
-      std::fprintf(stderr, "kavor: %s: %zu more errors\n", visible(file).c_str(),
-                   reading.errors.size() - vocabulary::MostErrorsShown);
-      break;
-    }
-    const std::string where = error.line == 0 ? file
-                                              : file + ":" + std::to_string(error.line) + ":" +
-                                                    std::to_string(error.column);
-    std::fprintf(stderr, "kavor: %s: %s\n", visible(where).c_str(),
+    std::fprintf(stderr, "kavor: %s: %s\n", visible(vocabulary::ErrorPlace(file, error)).c_str(),
                  visible(vocabulary::DescribeError(error)).c_str());
   }
-  if (!reading.errors.empty()) return 2;
+  if (const std::string count = vocabulary::DescribeErrorCount(reading); !count.empty()) {
+    std::fprintf(stderr, "kavor: %s: %s\n", visible(file).c_str(), count.c_str());
+  }
+  if (reading.errorCount > 0) return 2;
   drill.drill(game::OwnWords(std::move(reading.pairs), std::move(reading.languages)));
   return -1;
 }

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/cp437.h"
 #include "console/keyboard.h"
 #include "console/virtual_machine.h"
+#include "game/answer_rules.h"
 #include "game/game.h"
 #include "game/game_layout.h"
+#include "tests/escaped.h"
 #include "tests/game_test_player.h"
 
 namespace game_test {
@@ -419,6 +422,155 @@ TEST(AnswerFieldCountdown, TimeUpReturnsWhatWasTypedAndLeavesALastMomentKeyWaiti
   EXPECT_EQ(vc.screen().cursorColumn(), Column + 2);
   EXPECT_EQ(console::readKey(), "z");
 }
+
+namespace own_rules {
+
+// Code page 437 bytes of the letters below.
+constexpr char SharpS = '\xE1';
+
+TEST(AnswerRules, OwnAnswersAreGermanCapitalsAndTypeOnAPlainKeyboard) {
+  const std::string strasse = std::string("stra") + SharpS + "e";
+  const std::string baer = "B\x84r";  // Bär
+  EXPECT_EQ(game::Capitals(strasse, true), "STRASSE");
+  EXPECT_EQ(game::AnswerTemplate(strasse, true), "S.....E");
+  EXPECT_EQ(game::AnswerFieldLength(strasse, true), 7);
+  EXPECT_EQ(game::AnswerTemplate(baer, true), "B.R");
+  EXPECT_EQ(game::AnswerFieldLength(baer, true), 4) << "room for BAER";
+  // A small letter whose capital the code page lacks shows small: ABESSINIë.
+  EXPECT_EQ(game::Capitals("Abessini\x89", true), "ABESSINI\x89");
+
+  struct Case {
+    std::string typed, answer;
+    bool right;
+  } const cases[] = {
+      {"STRASSE", strasse, true},
+      {"STRASSE  ", strasse, true},
+      {"STRA\xE1"
+       "E",
+       strasse, true},
+      {"STRASE", strasse, false},
+      {"BAER", baer, true},
+      {"B\x8ER", baer, true},
+      {"B\x84R ", baer, true},
+      {"BAR", baer, false},
+      {"F\x9A"
+       "SSE",
+       "F\x81\xE1"
+       "e",
+       true},
+      {"FUESSE",
+       "F\x81\xE1"
+       "e",
+       true},
+      {"goede  avond", "goede avond", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(game::Matches(c.typed, c.answer, true), c.right)
+        << tests::Escaped(c.typed) << " for " << tests::Escaped(c.answer);
+  }
+
+  // The built-in list shown German first keeps its rules: the field is the answer's size,
+  // and only a-z fold.
+  EXPECT_EQ(game::AnswerFieldLength("B\x8ER", false), 3);
+  EXPECT_FALSE(game::Matches("BAER", "B\x8ER", false));
+  EXPECT_EQ(game::Capitals(strasse, false), std::string("STRA") + SharpS + "E");
+  EXPECT_EQ(game::TypedText(SharpS, false), std::string(1, SharpS));
+  EXPECT_EQ(game::TypedText('\x84', false), "\x84");
+}
+
+TEST(AnswerRules, AKeyEntersItsCapital) {
+  struct Case {
+    char key;
+    std::string entered;
+  } const cases[] = {
+      {SharpS, "SS"},   {'\x84', "\x8E"}, {'\x81', "\x9A"},
+      {'\x82', "\x90"}, {'\x89', "\x89"},  // ë: the code page has no capital Ë
+      {'A', "A"},       {' ', " "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(game::TypedText(c.key, true), c.entered) << tests::Escaped(std::string(1, c.key));
+  }
+  // Capital letters the code page has only as small ones are typed as those.
+  EXPECT_EQ(console::byteOf(U'Ë'), 0x89);
+  EXPECT_EQ(console::byteOf(U'Ê'), 0x88);
+  EXPECT_EQ(console::byteOf(U'ẞ'), 0xE1);
+  EXPECT_EQ(console::byteOf(U'Ã'), std::nullopt);
+}
+
+// The field of an own list: ß typed enters SS, small accents show as capitals, and the
+// cells after the template take the rest.
+TEST(AnswerField, AnOwnListsFieldTypesCapitalsAndSS) {
+  struct Case {
+    std::string shape;
+    int length;
+    std::string keys;
+    std::string after;
+  } const cases[] = {
+      {"S.....E", 7, std::string("stra") + SharpS + "e", "STRASSE"},
+      {"B.R", 4, "b\x84r", "B\x8ER "},
+      {"B.R", 4, "baer", "BAER"},
+  };
+  for (const Case& c : cases) {
+    console::VirtualConsole vc;
+    vc.machine.setTimeLimit(vc.machine.clock() + 10);
+    game::SecondsLeft = 45;
+    bool typed = false;
+    vc.machine.onWait([&] {
+      if (typed) return;
+      for (char key : c.keys) vc.machine.pressKey(std::string(1, key));
+      vc.machine.pressKey(Enter);
+      typed = true;
+    });
+    std::string text = c.shape;
+    std::int16_t exitKey = 0;
+    game::AnswerField(text, Row, Column, c.length, exitKey, true);
+    EXPECT_EQ(text, c.after) << c.after;
+    EXPECT_EQ(TextAt(vc.screen(), Row, Column, c.length), c.after);
+  }
+}
+
+// A word of an own list in a whole game: the template, what is typed, the right answer
+// and the verdict as the learner sees them.
+TEST(OwnListGame, StrasseIsRightForStrasseWithSharpS) {
+  using namespace game::layout;
+  const game::GameWords words{{{"die Stra\xE1"
+                                "e",
+                                "Stra\xE1"
+                                "e"}},
+                              true,
+                              {}};
+  for (const std::string& typed : {std::string("strasse"), std::string("stra\xE1"
+                                                                       "e")}) {
+    console::VirtualConsole vc;
+    console::Screen asked, judged;
+    bool typedIn = false, seen = false;
+    vc.machine.onWait([&] {
+      const console::Screen& screen = vc.screen();
+      if (seen) return;
+      if (!typedIn && screen.cursorVisible() && screen.cursorRow() == AnswerRow) {
+        asked = screen;
+        for (char key : typed) vc.machine.pressKey(std::string(1, key));
+        vc.machine.pressKey(Enter);
+        typedIn = true;
+      } else if (typedIn && TextAt(screen, VerdictRow, 1, 79) != std::string(79, ' ')) {
+        judged = screen;
+        seen = true;
+        vc.machine.pressKey("\x1B");
+      }
+    });
+    vc.machine.setTimeLimit(vc.machine.clock() + 600);
+    game::UniformChooser chooser;
+    game::PlayGame(words, chooser);
+    ASSERT_TRUE(seen) << tests::Escaped(typed);
+    EXPECT_EQ(TextAt(asked, AnswerRow, CentredColumn(7), 7), "S.....E");
+    EXPECT_EQ(TextAt(judged, AnswerRow, CentredColumn(7), 7), "STRASSE");
+    EXPECT_EQ(TextAt(judged, RightAnswerRow, CentredColumn(7), 7), "STRASSE");
+    EXPECT_NE(TextAt(judged, VerdictRow, 1, 79).find("GOED"), std::string::npos)
+        << tests::Escaped(typed);
+  }
+}
+
+}  // namespace own_rules
 
 }  // namespace
 }  // namespace game_test

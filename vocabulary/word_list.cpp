@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <unordered_set>
 
 #include "console/cp437.h"
-#include "console/utf8.h"
+#include "vocabulary/flash_card_export.h"
+#include "vocabulary/kvtml_list.h"
+#include "vocabulary/language_names.h"
+#include "vocabulary/letters.h"
+#include "vocabulary/list_reading.h"
 #include "vocabulary/vocabulary.h"
 
 namespace vocabulary {
@@ -16,195 +19,283 @@ namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
-// A line's characters; column n is characters[n - 1].
-using Characters = std::vector<char32_t>;
-
-struct Field {
-  std::size_t begin, end;  // the side's characters, spaces around it dropped
-  int column;              // where the field starts, for the errors about it
-  bool quoted = false;     // "" inside stands for one quote
-};
-
-struct LineParse {
-  std::vector<Field> fields;
-  std::vector<std::size_t> separators;  // their indexes
-  bool failed = false;
-  WordListError error{};
-};
-
-bool IsSpace(char32_t c) {
-  return c == U' ';
+std::string_view WithoutByteOrderMark(std::string_view bytes) {
+  if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
+  return bytes;
 }
 
-LineParse SplitFields(const Characters& line, char32_t separator, int lineNumber) {
-  LineParse result;
-  auto fail = [&](WordListError::Kind kind, std::size_t index) {
-    result.failed = true;
-    result.error = {kind, lineNumber, static_cast<int>(index) + 1};
-  };
+// The lines of a text, without their CR LF or LF, numbered from 1.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : rest_(text) {}
+  bool next() {
+    if (rest_.empty()) return false;
+    ++number_;
+    const std::size_t end = rest_.find('\n');
+    text_ = rest_.substr(0, end);
+    rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+    if (text_.ends_with('\r')) text_.remove_suffix(1);
+    return true;
+  }
+  std::string_view text() const { return text_; }
+  int number() const { return number_; }
+
+ private:
+  std::string_view rest_;
+  std::string_view text_;
+  int number_ = 0;
+};
+
+bool IsBlank(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// A line that holds no pair: blank, a comment or a header.
+bool HoldsNoPair(std::string_view line) {
+  return line.starts_with('#') || IsBlank(line);
+}
+
+// The separator the first line with a pair shows: a tab if it has one, else ";" if it has
+// one, else ",".
+char FindSeparator(std::string_view text) {
+  Lines lines(text);
+  while (lines.next()) {
+    const std::string_view line = lines.text();
+    if (HoldsNoPair(line)) continue;
+    return line.find('\t') != std::string_view::npos  ? '\t'
+           : line.find(';') != std::string_view::npos ? ';'
+                                                      : ',';
+  }
+  return '\t';
+}
+
+// One column of a line, as byte offsets in it.
+struct Cell {
+  std::size_t start;       // where it starts, after the spaces before it: for its errors
+  std::size_t begin, end;  // its text, quotes and the spaces around it dropped
+  bool quoted;             // "" inside stands for one quote
+};
+
+struct SplitFailure {
+  WordListError::Kind kind;
+  std::size_t offset;
+};
+
+// The line's cells at `separator`, RFC 4180 quotes and all. Spaces around a cell are
+// dropped, unless they are the separator.
+std::optional<SplitFailure> SplitCells(std::string_view line, char separator,
+                                       std::vector<Cell>& cells) {
+  cells.clear();
+  const bool trim = separator != ' ';
+  const std::size_t n = line.size();
   std::size_t i = 0;
   for (;;) {
-    while (i < line.size() && IsSpace(line[i])) ++i;
-    Field field{i, i, static_cast<int>(i) + 1};
-    if (i < line.size() && line[i] == U'"') {
-      const std::size_t open = i++;
-      field.begin = i;
-      field.quoted = true;
-      for (;;) {
-        if (i >= line.size()) return fail(WordListError::unclosedQuote, open), result;
-        if (line[i] == U'"') {
-          if (i + 1 < line.size() && line[i + 1] == U'"') {
-            i += 2;
-            continue;
-          }
-          break;
-        }
-        ++i;
-      }
-      field.end = i++;
-      while (i < line.size() && IsSpace(line[i])) ++i;
-      if (i < line.size() && line[i] != separator) {
-        return fail(WordListError::textAfterQuote, i), result;
-      }
-    } else {
-      while (i < line.size() && line[i] != separator) ++i;
-      field.end = i;
-      while (field.end > field.begin && IsSpace(line[field.end - 1])) --field.end;
+    if (trim) {
+      while (i < n && line[i] == ' ') ++i;
     }
-    result.fields.push_back(field);
-    if (i >= line.size()) break;
-    result.separators.push_back(i++);
+    Cell cell{i, i, i, false};
+    if (i < n && line[i] == '"') {
+      cell.begin = ++i;
+      cell.quoted = true;
+      for (;;) {
+        const std::size_t quote = line.find('"', i);
+        if (quote == std::string_view::npos) {
+          return SplitFailure{WordListError::unclosedQuote, cell.start};
+        }
+        if (quote + 1 < n && line[quote + 1] == '"') {
+          i = quote + 2;
+          continue;
+        }
+        i = quote;
+        break;
+      }
+      cell.end = i++;
+      if (trim) {
+        while (i < n && line[i] == ' ') ++i;
+      }
+      if (i < n && line[i] != separator) return SplitFailure{WordListError::textAfterQuote, i};
+    } else {
+      const std::size_t next = line.find(separator, i);
+      i = next == std::string_view::npos ? n : next;
+      cell.end = i;
+      if (trim) {
+        while (cell.end > cell.begin && line[cell.end - 1] == ' ') --cell.end;
+      }
+    }
+    cells.push_back(cell);
+    if (i >= n) return std::nullopt;
+    ++i;
   }
-  return result;
+}
+
+int ColumnOf(std::string_view line, std::size_t offset) {
+  return static_cast<int>(CharactersBefore(line, offset)) + 1;
+}
+
+// The columns (from 0) of the first and the second side: those asked for, else the first
+// two that hold no data of the exporting program's own.
+std::array<int, 2> ChooseColumns(const std::array<int, 2>& asked, const ExportHeaders& headers) {
+  if (asked[0] > 0 && asked[1] > 0) return {asked[0] - 1, asked[1] - 1};
+  std::array<int, 2> chosen{};
+  int column = 1;
+  for (int& side : chosen) {
+    while (std::find(headers.ownColumns.begin(), headers.ownColumns.end(), column) !=
+           headers.ownColumns.end()) {
+      ++column;
+    }
+    side = column++ - 1;
+  }
+  return chosen;
+}
+
+// The sides of a line in the code page, or its error.
+struct LineSides {
+  const WordListRequest& request;
+  std::array<int, 2> columns;
+  bool html;
+
+  std::optional<WordListError> read(std::string_view line, int number,
+                                    const std::vector<Cell>& cells, WordPair& pair) const {
+    for (int s = 0; s < 2; ++s) {
+      const auto column = static_cast<std::size_t>(columns[s]);
+      if (column >= cells.size()) {
+        if (cells.size() == 1)
+          return WordListError{WordListError::noSeparator, number, ColumnOf(line, line.size())};
+        WordListError error{WordListError::noColumn, number, ColumnOf(line, line.size())};
+        error.wanted = columns[s] + 1;
+        return error;
+      }
+      const Cell& cell = cells[column];
+      const bool answerSide = (s == 1) == (request.direction == Direction::forward);
+      const std::size_t limit = answerSide ? request.limits.answer : request.limits.shown;
+      std::string& side = answerSide ? pair.answer : pair.shown;
+      SidePlace place{number, 0};
+      const std::string_view raw = line.substr(cell.begin, cell.end - cell.begin);
+      std::optional<WordListError> error;
+      if (html) {
+        place.column = ColumnOf(line, cell.start);
+        std::string unquoted(raw);
+        if (cell.quoted) {
+          for (std::size_t at = unquoted.find("\"\""); at != std::string::npos;
+               at = unquoted.find("\"\"", at + 1)) {
+            unquoted.erase(at, 1);
+          }
+        }
+        error = ReadSide(TextOfHtml(unquoted), false, answerSide, limit, place, side);
+      } else {
+        place.lineText = line;
+        place.offset = cell.begin;
+        place.start = cell.start;
+        error = ReadSide(raw, cell.quoted, answerSide, limit, place, side);
+      }
+      if (error) return error;
+    }
+    return std::nullopt;
+  }
+};
+
+// The languages of the two sides, where the "#columns:" header names them, in the order
+// of the direction.
+std::array<std::string, 2> LanguagesOf(const ExportHeaders& headers, char separator,
+                                       const std::array<int, 2>& columns, Direction direction) {
+  std::array<std::string, 2> languages;
+  if (!headers.columnNames) return languages;
+  const auto names = ColumnNames(*headers.columnNames, separator);
+  for (int s = 0; s < 2; ++s) {
+    const auto column = static_cast<std::size_t>(columns[s]);
+    if (column < names.size()) languages[s] = LanguageTag(names[column]);
+  }
+  if (direction == Direction::reverse) std::swap(languages[0], languages[1]);
+  return languages;
+}
+
+// A column asked for that a "#columns:" header does not name is refused there.
+void CheckColumnsAreNamed(const ExportHeaders& headers, char separator,
+                          const std::array<int, 2>& columns, WordListReading& reading) {
+  if (!headers.columnNames) return;
+  const auto names = ColumnNames(*headers.columnNames, separator);
+  for (int column : columns) {
+    if (static_cast<std::size_t>(column) >= names.size()) {
+      WordListError error{WordListError::unknownColumn, headers.columnNamesLine, 1};
+      error.wanted = column + 1;
+      AddError(reading, error);
+    }
+  }
+}
+
+WordListReading ReadTextList(std::string_view bytes, const WordListRequest& request) {
+  WordListReading reading;
+  bytes = WithoutByteOrderMark(bytes);
+  const ExportHeaders headers = ReadExportHeaders(bytes);
+  if (headers.badLine != 0) {
+    AddError(reading, {WordListError::badHeader, headers.badLine, headers.badColumn});
+  }
+  const char separator = headers.separator ? *headers.separator : FindSeparator(bytes);
+  const LineSides sides{request, ChooseColumns(request.columns, headers),
+                        headers.html ? *headers.html : LooksLikeHtml(bytes)};
+  CheckColumnsAreNamed(headers, separator, sides.columns, reading);
+  reading.languages = LanguagesOf(headers, separator, sides.columns, request.direction);
+
+  // Room for a pair a line: a pair takes four bytes at the least. What is never used is
+  // never touched.
+  const auto lineCount = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  const std::size_t room = std::min(lineCount + 1, bytes.size() / 4 + 1);
+  std::vector<Cell> cells;
+  Lines lines(bytes);
+  while (lines.next()) {
+    const std::string_view line = lines.text();
+    if (HoldsNoPair(line)) continue;
+    if (const auto broken = FirstBrokenUtf8(line)) {
+      AddError(reading, {WordListError::invalidUtf8, lines.number(), ColumnOf(line, *broken)});
+      continue;
+    }
+    if (const auto failure = SplitCells(line, separator, cells)) {
+      AddError(reading, {failure->kind, lines.number(), ColumnOf(line, failure->offset)});
+      continue;
+    }
+    WordPair pair;
+    if (auto error = sides.read(line, lines.number(), cells, pair)) {
+      AddError(reading, std::move(*error));
+      continue;
+    }
+    if (reading.errorCount > 0) continue;
+    if (reading.pairs.capacity() == 0) reading.pairs.reserve(room);
+    reading.pairs.push_back(std::move(pair));
+  }
+  FinishReading(reading);
+  return reading;
 }
 
 }  // namespace
 
+ListKind KindOfList(std::string_view fileName, std::string_view bytes) {
+  constexpr std::string_view Ending = ".kvtml";
+  if (fileName.size() >= Ending.size()) {
+    std::string ending(fileName.substr(fileName.size() - Ending.size()));
+    for (char& c : ending) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (ending == Ending) return ListKind::kvtml;
+  }
+  bytes = WithoutByteOrderMark(bytes);
+  const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return ListKind::text;
+  bytes.remove_prefix(first);
+  return bytes.starts_with("<?xml") || bytes.starts_with("<kvtml") ? ListKind::kvtml
+                                                                   : ListKind::text;
+}
+
+WordListReading ReadWordList(std::string_view bytes, const WordListRequest& request) {
+  if (KindOfList(request.fileName, bytes) == ListKind::kvtml) return ReadKvtmlList(bytes, request);
+  return ReadTextList(bytes, request);
+}
+
 WordListReading ReadWordList(std::string_view bytes, Direction direction,
                              const WordListLimits& limits) {
-  WordListReading reading;
-  if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
-  // The pairs kept so far, by their index: nothing is copied to look a pair up.
-  // Room for a pair a line, up to a bound: a file of blank lines would otherwise reserve
-  // gigabytes for nothing.
-  const auto lines = std::min<std::size_t>(
-      static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1, 1 << 17);
-  reading.pairs.reserve(lines);
-  const auto& pairs = reading.pairs;
-  const auto hash = [&pairs](std::size_t i) {
-    const std::hash<std::string_view> h;
-    return h(pairs[i].shown) * 31 + h(pairs[i].answer);
-  };
-  const auto same = [&pairs](std::size_t a, std::size_t b) { return pairs[a] == pairs[b]; };
-  std::unordered_set<std::size_t, decltype(hash), decltype(same)> seen(lines, hash, same);
-  char32_t separator = 0;
-  Characters line;
-  int lineNumber = 0;
-  while (!bytes.empty()) {
-    ++lineNumber;
-    const std::size_t end = bytes.find('\n');
-    std::string_view text = bytes.substr(0, end);
-    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-    if (text.ends_with('\r')) text.remove_suffix(1);
-    if (text.starts_with('#')) continue;
-
-    line.clear();
-    bool broken = false;
-    while (!text.empty()) {
-      const console::Utf8Character character = console::readUtf8(text);
-      if (character.kind != console::Utf8Character::complete) {
-        reading.errors.push_back(
-            {WordListError::invalidUtf8, lineNumber, static_cast<int>(line.size()) + 1});
-        broken = true;
-        break;
-      }
-      line.push_back(character.codePoint);
-      text.remove_prefix(character.length);
-    }
-    if (broken) continue;
-    std::size_t firstVisible = 0;
-    while (firstVisible < line.size() &&
-           (IsSpace(line[firstVisible]) || line[firstVisible] == U'\t'))
-      ++firstVisible;
-    if (firstVisible == line.size()) continue;
-
-    if (separator == 0) {
-      const auto has = [&](char32_t c) {
-        for (char32_t x : line)
-          if (x == c) return true;
-        return false;
-      };
-      separator = has(U'\t') ? U'\t' : has(U';') ? U';' : U',';
-    }
-    LineParse parse = SplitFields(line, separator, lineNumber);
-    if (!parse.failed && parse.fields.size() == 1) {
-      parse.failed = true;
-      parse.error = {WordListError::noSeparator, lineNumber, static_cast<int>(line.size()) + 1};
-    } else if (!parse.failed && parse.fields.size() > 2) {
-      parse.failed = true;
-      parse.error = {WordListError::tooManyFields, lineNumber,
-                     static_cast<int>(parse.separators[1]) + 1};
-    }
-    if (parse.failed) {
-      reading.errors.push_back(parse.error);
-      continue;
-    }
-
-    std::string sides[2];
-    bool failed = false;
-    for (int s = 0; s < 2 && !failed; ++s) {
-      const Field& field = parse.fields[s];
-      const bool answerSide = (s == 1) == (direction == Direction::forward);
-      const std::size_t limit = answerSide ? limits.answer : limits.shown;
-      auto fail = [&](WordListError error) {
-        error.answerSide = answerSide;
-        reading.errors.push_back(error);
-        failed = true;
-      };
-      if (field.begin == field.end) {
-        fail({WordListError::emptySide, lineNumber, field.column});
-        break;
-      }
-      std::string& side = sides[s];
-      for (std::size_t i = field.begin; i < field.end; ++i) {
-        const char32_t c = line[i];
-        if (field.quoted && c == U'"' && i + 1 < field.end && line[i + 1] == U'"') ++i;
-        // Plain ASCII is itself in the code page; the rest is looked up.
-        const auto byte = c >= 0x20 && c < 0x7F   ? std::optional<std::uint8_t>(c)
-                          : c < 0x20 || c == 0x7F ? std::nullopt
-                                                  : console::byteOf(c);
-        if (!byte) {
-          fail({WordListError::unshowable, lineNumber, static_cast<int>(i) + 1, c});
-          break;
-        }
-        side += static_cast<char>(*byte);
-      }
-      // Inside quotes too: a space at either end would only misplace the template.
-      if (!failed) {
-        const std::size_t first = side.find_first_not_of(' ');
-        side = first == std::string::npos
-                   ? ""
-                   : side.substr(first, side.find_last_not_of(' ') - first + 1);
-        if (side.empty()) fail({WordListError::emptySide, lineNumber, field.column});
-      }
-      if (!failed && side.size() > limit) {
-        WordListError error{WordListError::tooLong, lineNumber, field.column};
-        error.limit = limit;
-        fail(error);
-      }
-    }
-    if (failed || !reading.errors.empty()) continue;
-    WordPair pair = direction == Direction::forward
-                        ? WordPair{std::move(sides[0]), std::move(sides[1])}
-                        : WordPair{std::move(sides[1]), std::move(sides[0])};
-    reading.pairs.push_back(std::move(pair));
-    if (!seen.insert(reading.pairs.size() - 1).second) reading.pairs.pop_back();
-  }
-  if (reading.errors.empty() && reading.pairs.empty()) {
-    reading.errors.push_back({WordListError::noPair, 0, 0});
-  }
-  if (!reading.errors.empty()) reading.pairs.clear();
-  return reading;
+  WordListRequest request;
+  request.direction = direction;
+  request.limits = limits;
+  return ReadWordList(bytes, request);
 }
 
 namespace {
@@ -216,21 +307,7 @@ std::string CharacterName(char32_t c) {
   // Shown beside its code where it is visible; a control character is not.
   if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) {
     std::string utf8;
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else if (c < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | (c >> 12));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | (c >> 18));
-      utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    AppendUtf8(c, utf8);
     name += " (" + utf8 + ")";
   }
   return name;
@@ -249,8 +326,8 @@ std::string DescribeError(const WordListError& error) {
       return side + " is empty";
     case WordListError::noSeparator:
       return "one side only: the two sides are separated by a tab, ';' or ','";
-    case WordListError::tooManyFields:
-      return "more than two sides (a side that holds the separator needs quotes)";
+    case WordListError::noColumn:
+      return "no column " + std::to_string(error.wanted) + " on this line";
     case WordListError::unclosedQuote:
       return "a quote that is not closed on its line";
     case WordListError::textAfterQuote:
@@ -260,6 +337,24 @@ std::string DescribeError(const WordListError& error) {
              " characters its place on the screen holds";
     case WordListError::noPair:
       return "the list holds no pair";
+    case WordListError::badHeader:
+      return "a header whose value this program does not know";
+    case WordListError::unknownColumn:
+      return "the list has no column " + std::to_string(error.wanted);
+    case WordListError::notXml:
+      return "not well-formed XML: " + error.detail;
+    case WordListError::notKvtml:
+      return "XML, but no KVTML 2.0 vocabulary";
+    case WordListError::oneLanguage:
+      return "the file holds one language only; a list needs two";
+    case WordListError::noLesson:
+      return "no lesson is called '" + error.detail + "'";
+    case WordListError::entity:
+      return "an entity declaration: entities are not read";
+    case WordListError::tooDeep:
+      return "elements nested deeper than " + std::to_string(error.limit);
+    case WordListError::kvtmlUnread:
+      return "KVTML files are not read by this build";
   }
   return "";
 }
@@ -276,9 +371,8 @@ std::string DescribeErrorInDutch(const WordListError& error) {
       return side + " is leeg";
     case WordListError::noSeparator:
       return "maar een kant: de twee kanten worden gescheiden door een tab, ';' of ','";
-    case WordListError::tooManyFields:
-      return "meer dan twee kanten (een kant met het scheidingsteken erin moet tussen "
-             "aanhalingstekens)";
+    case WordListError::noColumn:
+      return "geen kolom " + std::to_string(error.wanted) + " op deze regel";
     case WordListError::unclosedQuote:
       return "een aanhalingsteken dat op zijn regel niet gesloten wordt";
     case WordListError::textAfterQuote:
@@ -288,7 +382,44 @@ std::string DescribeErrorInDutch(const WordListError& error) {
              " tekens die zijn plaats op het scherm heeft";
     case WordListError::noPair:
       return "de lijst bevat geen enkel paar";
+    case WordListError::badHeader:
+      return "een kopregel met een waarde die dit programma niet kent";
+    case WordListError::unknownColumn:
+      return "de lijst heeft geen kolom " + std::to_string(error.wanted);
+    case WordListError::notXml:
+      return "geen geldige XML: " + error.detail;
+    case WordListError::notKvtml:
+      return "XML, maar geen KVTML 2.0-woordenlijst";
+    case WordListError::oneLanguage:
+      return "het bestand bevat maar een taal; een lijst heeft er twee nodig";
+    case WordListError::noLesson:
+      return "er is geen les met de naam '" + error.detail + "'";
+    case WordListError::entity:
+      return "een entiteitsdeclaratie: entiteiten worden niet gelezen";
+    case WordListError::tooDeep:
+      return "elementen dieper genest dan " + std::to_string(error.limit);
+    case WordListError::kvtmlUnread:
+      return "KVTML wordt hier niet gelezen";
   }
+  return "";
+}
+
+std::string ErrorPlace(std::string_view fileName, const WordListError& error) {
+  std::string place(fileName);
+  if (error.line == 0) return place;
+  return place + ":" + std::to_string(error.line) + ":" + std::to_string(error.column);
+}
+
+std::string DescribeErrorCount(const WordListReading& reading) {
+  if (reading.errorCount <= reading.errors.size()) return "";
+  return "the first " + std::to_string(reading.errors.size()) + " of " +
+         std::to_string(reading.errorCount) + " errors are shown";
+}
+
+std::string DescribeErrorCountInDutch(const WordListReading& reading) {
+  if (reading.errorCount <= reading.errors.size()) return "";
+  return "de eerste " + std::to_string(reading.errors.size()) + " van " +
+         std::to_string(reading.errorCount) + " fouten staan hier";
   return "";
 }
 
@@ -310,6 +441,15 @@ std::string WriteWordList(const std::vector<WordPair>& pairs, Direction directio
     return quoted + '"';
   };
   std::string text;
+  // Text that reads as HTML where nothing says otherwise is said to be none.
+  const auto htmlLike = [](const std::string& side) {
+    return side.find_first_of("<&[") != std::string::npos;
+  };
+  if (std::any_of(pairs.begin(), pairs.end(), [&](const WordPair& pair) {
+        return htmlLike(pair.shown) || htmlLike(pair.answer);
+      })) {
+    text += "#html:false\n";
+  }
   for (const WordPair& pair : pairs) {
     const bool forward = direction == Direction::forward;
     text += side(forward ? pair.shown : pair.answer, true);

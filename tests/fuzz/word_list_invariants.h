@@ -14,18 +14,31 @@ namespace word_list_invariants {
 inline constexpr vocabulary::WordListLimits Limits{game::layout::LongestCentredWord(),
                                                    game::layout::LongestCentredWord()};
 
-// "" when every rule holds, else the first one broken.
-inline std::string CheckReader(std::string_view bytes) {
+// "" when every rule holds, else the first one broken. A `fileName` that ends in ".kvtml"
+// reads the bytes as a KVTML file.
+inline std::string CheckReader(std::string_view bytes, const std::string& fileName = "") {
   using vocabulary::Direction;
-  const auto reading = vocabulary::ReadWordList(bytes, Direction::forward, Limits);
+  vocabulary::WordListRequest request;
+  request.limits = Limits;
+  request.fileName = fileName;
+  const auto reading = vocabulary::ReadWordList(bytes, request);
   if (reading.pairs.empty() == reading.errors.empty()) {
     return "either pairs or errors, never both and never neither";
   }
+  if (reading.errors.size() > vocabulary::MostErrorsShown ||
+      reading.errorCount < reading.errors.size()) {
+    return "more errors kept than are shown, or fewer counted than kept";
+  }
+  // Lines as XML counts them, which a lone CR also ends; a text list's are no more.
   int lines = 1;
-  for (char c : bytes) lines += c == '\n';
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    lines +=
+        bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+  }
   for (const auto& error : reading.errors) {
-    const bool wholeList = error.kind == vocabulary::WordListError::noPair;
-    if (wholeList ? error.line != 0 : error.line < 1 || error.line > lines || error.column < 1) {
+    // An error about the whole list is at line 0, column 0.
+    const bool wholeList = error.line == 0 && error.column == 0;
+    if (!wholeList && (error.line < 1 || error.line > lines || error.column < 1)) {
       return "an error outside the list: line " + std::to_string(error.line) + ", column " +
              std::to_string(error.column);
     }
