@@ -13,11 +13,17 @@ struct Options {
   std::optional<std::string> wordsFile;  // --words FILE, -w FILE
   bool reverse = false;                  // --reverse, -r
   bool learn = false;                    // --learn, -l
+  std::optional<int> answerSeconds;      // --time SECONDS: 0 for no limit
+  std::optional<int> newPerDay;          // --new N
 };
 
+inline constexpr int FewestAnswerSeconds = 5;
+inline constexpr int MostAnswerSeconds = 600;
+inline constexpr int MostNewPerDay = 1000;
+
 inline constexpr std::string_view UsageLine =
-    "Usage: kavor [--words FILE] [--reverse] [--learn | --stats] | --print-words | --help | "
-    "--version\n";
+    "Usage: kavor [--words FILE] [--reverse] [--time SECONDS] [--learn [--new N] | --stats]\n"
+    "       kavor --print-words | --help | --version\n";
 
 // The options, or why they are refused (without the program's name).
 std::variant<Options, std::string> ParseCommandLine(std::span<const char* const> arguments);
