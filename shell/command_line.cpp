@@ -48,10 +48,11 @@ std::variant<Options, std::string> ParseCommandLine(std::span<const char* const>
     } else if (argument == "--stats") {
       options.action = Action::stats;
     } else if (argument == "--time" || argument.starts_with("--time=")) {
-      if (argument == "--time" && i + 1 >= arguments.size()) {
-        return std::string("'--time' needs a number of seconds");
+      const bool apart = !argument.starts_with("--time=");
+      if (apart && i + 1 >= arguments.size()) {
+        return "'" + std::string(argument) + "' needs a number of seconds";
       }
-      const std::string_view value = argument == "--time" ? arguments[++i] : argument.substr(7);
+      const std::string_view value = apart ? arguments[++i] : argument.substr(7);
       options.answerSeconds = Number(value, 0, MostAnswerSeconds);
       if (!options.answerSeconds ||
           (*options.answerSeconds > 0 && *options.answerSeconds < FewestAnswerSeconds)) {
@@ -91,10 +92,10 @@ std::string HelpText() {
          "                    shown and its answer separated by a tab, ';' or ','\n"
          "  -r, --reverse     show the second side, type the first (Dutch shown, German\n"
          "                    typed for the built-in words)\n"
+         "      --time SECONDS  the time to answer a word: 5 to 600 (45), 0 for none\n"
          "  -l, --learn       keep what you answer: each game is the day's work, the\n"
-         "                    pairs due first, then new ones, what you miss comes back\n"
-         "      --new N       with --learn, at most N new pairs a day (20)\n"
-         "      --time SECONDS  the time to answer a word, 5 to 600 (45); 0 for no limit\n"
+         "                    pairs due first, then new ones; what you miss comes back\n"
+         "      --new N       at most N new pairs a day with --learn (20)\n"
          "      --stats       show the progress that --learn kept, and exit\n"
          "      --print-words write the built-in words as a list to start your own from\n"
          "      --help        show this help and exit\n"

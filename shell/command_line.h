@@ -22,7 +22,8 @@ inline constexpr int MostAnswerSeconds = 600;
 inline constexpr int MostNewPerDay = 1000;
 
 inline constexpr std::string_view UsageLine =
-    "Usage: kavor [--words FILE] [--reverse] [--time SECONDS] [--learn [--new N] | --stats]\n"
+    "Usage: kavor [--words FILE] [--reverse] [--time SECONDS] [--learn [--new N]]\n"
+    "       kavor [--words FILE] [--reverse] [--new N] --stats\n"
     "       kavor --print-words | --help | --version\n";
 
 // The options, or why they are refused (without the program's name).

@@ -214,8 +214,8 @@ std::string ProgressReport(const Progress& progress, const std::vector<WordPair>
   // Counted from the pairs' answers, as no record keeps which were due.
   out += "Onthouden: " +
          (answers == 0 ? std::string("nog niet bekend")
-                       : std::to_string(Percentage(right, answers)) + " % goed") +
-         " (het doel is " + std::to_string(AimedRetention) + " %)\n\n";
+                       : std::to_string(Percentage(right, answers)) + " % van de antwoorden goed") +
+         " (doel: " + std::to_string(AimedRetention) + " %)\n\n";
 
   // The last 14 days, today last.
   struct DayTotals {
@@ -233,7 +233,8 @@ std::string ProgressReport(const Progress& progress, const std::vector<WordPair>
   long long most = 0;
   for (const DayTotals& totals : days) most = std::max(most, totals.words);
   out += "De laatste " + std::to_string(RecentDays) + " dagen:\n";
-  out += "  dag            antw.   goed   min.\n";
+  out += Padded("  dag", 15, false) + Padded("antw.", 7, true) + Padded("goed", 7, true) +
+         Padded("min.", 7, true) + "\n";
   for (std::size_t i = 0; i < days.size(); ++i) {
     const Day day = today - (RecentDays - 1) + static_cast<Day>(i);
     const DayTotals& totals = days[i];
