@@ -1,12 +1,13 @@
 // What --stats prints, from a progress a learner's week leaves: the whole report against a
 // fixture, and its bounds (80 columns, about 40 lines) on a long history and long words.
+#include "shell/progress_report.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "learning/progress_format.h"
-#include "shell/progress_report.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ TEST(ProgressReport, TheFixturesWeek) {
                                                    "les.txt", NewYearsEve, true);
   // The day's work is the schedule's: counted as the chooser counts it.
   learning::ListProgress records;
-  for (const WordPair& pair : FixturePairs) records.push_back(progress.find(Direction::forward, pair));
+  for (const WordPair& pair : FixturePairs)
+    records.push_back(progress.find(Direction::forward, pair));
   const learning::DayWork work = learning::CountDayWork(records, NewYearsEve, 20);
   ASSERT_EQ(work.newLeft, 1) << "Affe, never asked";
   const std::vector<int> week = learning::DueForecast(records, NewYearsEve, 7);
@@ -75,32 +77,35 @@ TEST(ProgressReport, TheFixturesWeek) {
     empty += std::string("  ") + weekdays[i] + " 2025-12-" + std::to_string(18 + i) +
              "      0      -      -\n";
   }
-  EXPECT_EQ(report, "KAVOR: voortgang met les.txt, de eerste kant getoond\n"
-                    "\n"
-                    "Vandaag: " + std::to_string(work.due) + " te herhalen, 1 nieuw; morgen " +
-                        std::to_string(work.dueTomorrow) + " te herhalen\n"
-                        "De komende 7 dagen te herhalen:\n" +
-                        forecast +
-                        "\n"
-                        "\n"
-                        "Gespeelde spellen: 3\n"
-                        "Antwoorden: 4 goed, 4 fout, 2 tijd om\n"
-                        "Onthouden: 40 % van de antwoorden goed (doel: 90 %)\n"
-                        "\n"
-                        "De laatste 14 dagen:\n"
-                        "  dag            antw.   goed   min.\n" +
-                        empty + "  ma 2025-12-29      3   33 %      0  " + blocks(30) +
-                        "\n"
-                        "  di 2025-12-30      2  100 %      0  " +
-                        blocks(20) +
-                        "\n"
-                        "  wo 2025-12-31      3   33 %      3  " +
-                        blocks(30) +
-                        "\n"
-                        "\n"
-                        "Vaakst gemist:\n"
-                        "  B\u00e4r                    beer                   4 van de 6 keer gemist\n"
-                        "  Gute Nacht             goedenacht             2 van de 2 keer gemist\n");
+  EXPECT_EQ(report,
+            "KAVOR: voortgang met les.txt, de eerste kant getoond\n"
+            "\n"
+            "Vandaag: " +
+                std::to_string(work.due) + " te herhalen, 1 nieuw; morgen " +
+                std::to_string(work.dueTomorrow) +
+                " te herhalen\n"
+                "De komende 7 dagen te herhalen:\n" +
+                forecast +
+                "\n"
+                "\n"
+                "Gespeelde spellen: 3\n"
+                "Antwoorden: 4 goed, 4 fout, 2 tijd om\n"
+                "Onthouden: 40 % van de antwoorden goed (doel: 90 %)\n"
+                "\n"
+                "De laatste 14 dagen:\n"
+                "  dag            antw.   goed   min.\n" +
+                empty + "  ma 2025-12-29      3   33 %      0  " + blocks(30) +
+                "\n"
+                "  di 2025-12-30      2  100 %      0  " +
+                blocks(20) +
+                "\n"
+                "  wo 2025-12-31      3   33 %      3  " +
+                blocks(30) +
+                "\n"
+                "\n"
+                "Vaakst gemist:\n"
+                "  B\u00e4r                    beer                   4 van de 6 keer gemist\n"
+                "  Gute Nacht             goedenacht             2 van de 2 keer gemist\n");
 
   // Outside a UTF-8 locale the chart is plain ASCII; the other direction has its own games.
   const std::string ascii = shell::ProgressReport(progress, FixturePairs, Direction::forward,
@@ -123,16 +128,17 @@ TEST(ProgressReport, FitsWhateverTheHistoryAndTheWords) {
     pairs.push_back({std::string(30, 'A') + "\x84" + std::to_string(1000 + i),
                      std::string(29, 'b') + "\x81" + std::to_string(1000 + i)});
   }
-  const std::string name = "\u65e5\u672c\u8a9e\u306e\u3068\u3066\u3082\u9577\u3044\u540d\u524d"
-                           "\x1b[31m-\u00e9\u00e9n-zeer-lange-naam-van-een-lijst.txt\x07";
+  const std::string name =
+      "\u65e5\u672c\u8a9e\u306e\u3068\u3066\u3082\u9577\u3044\u540d\u524d"
+      "\x1b[31m-\u00e9\u00e9n-zeer-lange-naam-van-een-lijst.txt\x07";
   const std::string stored = learning::StoredListName(name);
   for (int game = 1; game <= 400; ++game) {
     const console::Day day = NewYearsEve - 365 + game * 365 / 400;
     progress.games[game] = {game, day, Direction::forward, stored, 0, 0, 0};
     for (int word = 0; word < 50; ++word) {
       const auto judgement = (game + word) % 3 ? game::Judgement::right
-                             : word % 2      ? game::Judgement::wrong
-                                             : game::Judgement::timeOut;
+                             : word % 2        ? game::Judgement::wrong
+                                               : game::Judgement::timeOut;
       progress.record(game, day, judgement, pairs[static_cast<std::size_t>(word % 30)], 99999);
     }
   }
@@ -172,11 +178,17 @@ TEST(ProgressReport, ShortensByColumnsAndShowsControlsAsEscapes) {
       {"\u65e5\u672c\u8a9e", 5, true, "\u65e5\u672c\u2026"},
       {"\u65e5\u672c\u8a9e", 4, true, "\u65e5\u2026"},
       {"e\u0301e\u0301n", 3, true, "e\u0301e\u0301n"},  // combining accents take none
-      {"a\x01" "b", 9, true, "a\\x01b"},
+      {"a\x01"
+       "b",
+       9, true, "a\\x01b"},
       {"\x1b[2J", 9, true, "\\e[2J"},
-      {"\xc2\x9b" "c", 9, true, "\\x9bc"},  // a C1 control
+      {"\xc2\x9b"
+       "c",
+       9, true, "\\x9bc"},                  // a C1 control
       {"\xff\xc3", 9, true, "\\xff\\xc3"},  // no UTF-8
-      {"a\x01" "bcdef", 5, true, "a\u2026"},  // an escape is never cut
+      {"a\x01"
+       "bcdef",
+       5, true, "a\u2026"},  // an escape is never cut
   };
   for (const Case& c : cases) {
     EXPECT_EQ(shell::Shortened(c.text, c.columns, c.utf8), c.shown) << c.text;
