@@ -1,6 +1,7 @@
 #include "learning/learning_chooser.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "console/console.h"
@@ -67,14 +68,26 @@ std::vector<std::size_t> ChooseWords(const ListProgress& progress, Day today, in
 
   // Each candidate carries its order's key and a random draw that breaks ties, so that
   // equals come in random order.
+  // The tie is a hash of the pair and one draw of `random`: as good as a draw per pair, at
+  // a fraction of the cost on a long list.
   struct Candidate {
     double key;
     Day dueDay;
-    double tie;
+    std::uint32_t tie;
     std::size_t pair;
+  };
+  const auto seed = static_cast<std::uint64_t>(random() * 0x1p53);
+  auto tie = [seed](std::size_t pair) {
+    std::uint64_t z = seed + 0x9E3779B97F4A7C15u * (pair + 1);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 32);
   };
   std::vector<Candidate> due, ahead;
   std::vector<std::size_t> fresh;
+  due.reserve(progress.size());
+  ahead.reserve(progress.size());
+  fresh.reserve(progress.size());
   int newToday = 0;
   for (std::size_t i = 0; i < progress.size(); ++i) {
     const PairProgress* p = progress[i];
@@ -83,8 +96,8 @@ std::vector<std::size_t> ChooseWords(const ListProgress& progress, Day today, in
       continue;
     }
     newToday += p->firstAsked == today;
-    const double risk = Retrievability(*p, today);
-    (IsDue(*p, today) ? due : ahead).push_back({risk, DueDay(*p), random(), i});
+    const Day dueDay = DueDay(*p);
+    (IsDue(*p, today) ? due : ahead).push_back({Retrievability(*p, today), dueDay, tie(i), i});
   }
 
   KeepFirst(due, wanted, [](const Candidate& a, const Candidate& b) {

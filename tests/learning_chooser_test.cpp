@@ -3,6 +3,8 @@
 // tables on hand-made states; the answer's time kept; and the game's side of it on the
 // virtual machine: own lists drawn in rounds, a game that ends when its list has nothing
 // more, --time, and a whole learn-mode run with its day's work and its misses shown.
+#include "learning/learning_chooser.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include "console/virtual_machine.h"
 #include "game/game.h"
 #include "learning/drill.h"
-#include "learning/learning_chooser.h"
 #include "learning/schedule.h"
 #include "shell/program.h"
 #include "tests/game_test_player.h"
@@ -59,8 +60,8 @@ std::vector<std::optional<PairProgress>> Fresh(int count) {
   return std::vector<std::optional<PairProgress>>(static_cast<std::size_t>(count));
 }
 
-std::vector<std::optional<PairProgress>> operator+(std::vector<std::optional<PairProgress>> a,
-                                                   const std::vector<std::optional<PairProgress>>& b) {
+std::vector<std::optional<PairProgress>> operator+(
+    std::vector<std::optional<PairProgress>> a, const std::vector<std::optional<PairProgress>>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
@@ -99,8 +100,8 @@ std::vector<std::size_t> Range(std::size_t from, std::size_t to) {
 TEST(ChooseWords, TheDaysWorkInItsOrder) {
   // The due pairs of `mixed`, by how far past their stability: 2 (4x), 1 (2x), 3 (1.4x),
   // 0 (1x); 4 and 5 are not due, 4 first (due tomorrow, 5 in 13 days).
-  const std::vector<std::optional<PairProgress>> mixed{
-      Asked(2, 1), Asked(4, 14), Asked(3, 12), Asked(5, 20), Asked(3, 2), Asked(5, 1)};
+  const std::vector<std::optional<PairProgress>> mixed{Asked(2, 1),  Asked(4, 14), Asked(3, 12),
+                                                       Asked(5, 20), Asked(3, 2),  Asked(5, 1)};
   std::vector<std::optional<PairProgress>> newToday;
   for (int i = 0; i < 3; ++i) newToday.push_back(Asked(2, 0, true));
   std::vector<std::optional<PairProgress>> limitUsed;
@@ -128,11 +129,7 @@ TEST(ChooseWords, TheDaysWorkInItsOrder) {
        50,
        20,
        {AnyOrder(Range(0, 20))}},
-      {"new pairs up to the limit, beyond it none",
-       Fresh(30),
-       50,
-       5,
-       {NewPairs(5)}},
+      {"new pairs up to the limit, beyond it none", Fresh(30), 50, 5, {NewPairs(5)}},
       {"no new pair at all with a limit of 0", Fresh(5), 50, 0, {}},
       {"practice ahead: the nearest to being due first",
        {Asked(5, 9), Asked(3, 2), Asked(4, 4)},
@@ -245,34 +242,85 @@ struct OrderCase {
 
 TEST(GameOrder, AMissComesBackFiveToTenWordsLaterUntilRight) {
   const OrderCase cases[] = {
-      {"five words later at the least", 10, 50, {0.0},
-       {{0, 'm'}, {1, 'r'}, {2, 'r'}, {3, 'r'}, {4, 'r'}, {0, 'r'}, {5, 'r'}, {6, 'r'},
-        {7, 'r'}, {8, 'r'}, {9, 'r'}}},
-      {"ten words later at the most", 12, 50, {0.999},
-       {{0, 'm'}, {1, 'r'}, {2, 'r'}, {3, 'r'}, {4, 'r'}, {5, 'r'}, {6, 'r'}, {7, 'r'},
-        {8, 'r'}, {9, 'r'}, {0, 'r'}, {10, 'r'}, {11, 'r'}}},
-      {"missed again, back again", 9, 50, {0.0},
-       {{0, 'm'}, {1, 'r'}, {2, 'r'}, {3, 'r'}, {4, 'r'}, {0, 'm'}, {5, 'r'}, {6, 'r'},
-        {7, 'r'}, {8, 'r'}, {0, 'r'}}},
-      {"sooner where the game has fewer words left", 10, 8, {0.0},
+      {"five words later at the least",
+       10,
+       50,
+       {0.0},
+       {{0, 'm'},
+        {1, 'r'},
+        {2, 'r'},
+        {3, 'r'},
+        {4, 'r'},
+        {0, 'r'},
+        {5, 'r'},
+        {6, 'r'},
+        {7, 'r'},
+        {8, 'r'},
+        {9, 'r'}}},
+      {"ten words later at the most",
+       12,
+       50,
+       {0.999},
+       {{0, 'm'},
+        {1, 'r'},
+        {2, 'r'},
+        {3, 'r'},
+        {4, 'r'},
+        {5, 'r'},
+        {6, 'r'},
+        {7, 'r'},
+        {8, 'r'},
+        {9, 'r'},
+        {0, 'r'},
+        {10, 'r'},
+        {11, 'r'}}},
+      {"missed again, back again",
+       9,
+       50,
+       {0.0},
+       {{0, 'm'},
+        {1, 'r'},
+        {2, 'r'},
+        {3, 'r'},
+        {4, 'r'},
+        {0, 'm'},
+        {5, 'r'},
+        {6, 'r'},
+        {7, 'r'},
+        {8, 'r'},
+        {0, 'r'}}},
+      {"sooner where the game has fewer words left",
+       10,
+       8,
+       {0.0},
        {{0, 'r'}, {1, 'r'}, {2, 'r'}, {3, 'r'}, {4, 'm'}, {5, 'r'}, {6, 'r'}, {4, 'r'}}},
-      {"sooner where the list has nothing else", 3, 50, {0.5},
+      {"sooner where the list has nothing else",
+       3,
+       50,
+       {0.5},
        {{0, 'm'}, {1, 'r'}, {2, 'r'}, {0, 'm'}, {0, 'r'}}},
-      {"two due at once: the first missed first", 8, 8, {0.0},
+      {"two due at once: the first missed first",
+       8,
+       8,
+       {0.0},
        {{0, 'r'}, {1, 'r'}, {2, 'r'}, {3, 'r'}, {4, 'r'}, {5, 'm'}, {6, 'm'}, {5, 'r'}}},
-      {"of the misses left, not the one just asked", 2, 50, {0.999, 0.0},
+      {"of the misses left, not the one just asked",
+       2,
+       50,
+       {0.999, 0.0},
        {{0, 'm'}, {1, 'm'}, {0, 'r'}, {1, 'r'}}},
-      {"the one miss left, again at once", 1, 50, {0.0},
-       {{0, 'm'}, {0, 'm'}, {0, 'r'}}},
-      {"a game of a list's pairs once each, then its end", 4, 50, {0.0},
+      {"the one miss left, again at once", 1, 50, {0.0}, {{0, 'm'}, {0, 'm'}, {0, 'r'}}},
+      {"a game of a list's pairs once each, then its end",
+       4,
+       50,
+       {0.0},
        {{0, 'r'}, {1, 'r'}, {2, 'r'}, {3, 'r'}}},
   };
   for (const OrderCase& c : cases) {
     std::vector<std::size_t> plan;
     for (int i = 0; i < c.planned; ++i) plan.push_back(static_cast<std::size_t>(i));
     std::size_t draws = 0;
-    learning::GameOrder order(plan, c.words,
-                              [&] { return c.random[draws++ % c.random.size()]; });
+    learning::GameOrder order(plan, c.words, [&] { return c.random[draws++ % c.random.size()]; });
     std::size_t word = 0;
     for (const auto& [pair, answer] : c.asked) {
       const auto next = order.next();
@@ -429,9 +477,9 @@ TEST(AnswerTime, TheLimitIsTheWordsAndNoLimitNeverTimesOut) {
                 static_cast<double>(c.milliseconds), 1000)
         << c.seconds;
     ASSERT_EQ(played.asked.size(), 1u);
-    EXPECT_EQ(game_test::TextAt(played.asked[0], game::layout::SecondsRow,
-                                game::layout::ValueColumn, 3),
-              c.shown)
+    EXPECT_EQ(
+        game_test::TextAt(played.asked[0], game::layout::SecondsRow, game::layout::ValueColumn, 3),
+        c.shown)
         << c.seconds;
   }
 }
