@@ -81,8 +81,8 @@ class FsrsLearner : public Forgetting {
     }
     const double r = recall(m, day);
     if (day == m.last) {
-      const double s = m.stability * std::exp(w_[17] * (g - 3 + w_[18])) *
-                       std::pow(m.stability, -w_[19]);
+      const double s =
+          m.stability * std::exp(w_[17] * (g - 3 + w_[18])) * std::pow(m.stability, -w_[19]);
       m.stability = recalled ? std::max(s, m.stability) : s;
     } else if (recalled) {
       m.stability *= 1 + std::exp(w_[8]) * (11 - m.difficulty) * std::pow(m.stability, -w_[9]) *
@@ -331,9 +331,9 @@ void TimeChoosing(int runs) {
   };
   std::size_t chosen = 0;
   auto choose = [&] {
-    chosen = learning::ChooseWords(records, Today, game::WordsPerGame, learning::NewPairsPerDay,
-                                   draw)
-                 .size();
+    chosen =
+        learning::ChooseWords(records, Today, game::WordsPerGame, learning::NewPairsPerDay, draw)
+            .size();
   };
   auto time = [&](const char* what, const std::function<void()>& work, double limit) {
     std::vector<double> times;
@@ -346,8 +346,7 @@ void TimeChoosing(int runs) {
     }
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
-    std::printf("| %-52s | %7.2f ms [%.2f .. %.2f] |", what, median, times.front(),
-                times.back());
+    std::printf("| %-52s | %7.2f ms [%.2f .. %.2f] |", what, median, times.front(), times.back());
     if (limit > 0) {
       std::printf(" <= %g ms %s |\n", limit, median <= limit ? "ok" : "OVER");
     } else {
@@ -359,7 +358,8 @@ void TimeChoosing(int runs) {
   lookUp();
   time("choosing a game's words among their records", choose, 5);
   time("looking their records up in the progress", lookUp, 0);
-  time("both, as a game's start does", [&] { lookUp(), choose(); }, 0);
+  time(
+      "both, as a game's start does", [&] { lookUp(), choose(); }, 0);
   if (chosen != static_cast<std::size_t>(game::WordsPerGame)) {
     std::printf("(chose %zu words, not %d)\n", chosen, game::WordsPerGame);
   }
@@ -386,8 +386,8 @@ int main(int argc, char** argv) {
     const auto exponential = Simulate<ExponentialLearner>(schedule.isNew);
     char first[64], second[64];
     std::snprintf(first, sizeof first, "%6.1f (%4.0f of %5.0f)", fsrs[0], fsrs[1], fsrs[2]);
-    std::snprintf(second, sizeof second, "%6.1f (%4.0f of %5.0f)", exponential[0],
-                  exponential[1], exponential[2]);
+    std::snprintf(second, sizeof second, "%6.1f (%4.0f of %5.0f)", exponential[0], exponential[1],
+                  exponential[2]);
     std::printf("| %-40s | %-30s | %-30s |\n", schedule.name, first, second);
   }
   TimeChoosing(runs);
