@@ -193,7 +193,8 @@ std::optional<std::size_t> LearningChooser::nextWord() {
 void LearningChooser::judged(std::size_t pair, Judgement judgement, long long milliseconds) {
   store_.record(game_, judgement, words_->pairs[pair], milliseconds);
   order_.judged(pair, judgement);
-  if (judgement != Judgement::right && std::ranges::find(missed_, pair) == missed_.end()) {
+  if (judgement != Judgement::right &&
+      std::find(missed_.begin(), missed_.end(), pair) == missed_.end()) {
     missed_.push_back(pair);
   }
 }

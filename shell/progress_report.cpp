@@ -87,8 +87,8 @@ int Columns(char32_t code) {
                                        {0xFFE0, 0xFFE6},
                                        {0x1F300, 0x3FFFD}}};
   auto in = [code](const auto& ranges) {
-    return std::ranges::any_of(
-        ranges, [code](const Range& r) { return code >= r.first && code <= r.last; });
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [code](const Range& r) { return code >= r.first && code <= r.last; });
   };
   if (in(None)) return 0;
   return in(Two) ? 2 : 1;
