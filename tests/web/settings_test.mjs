@@ -239,8 +239,8 @@ test("two tabs answering at once lose no answer", async () => {
       "each tab its own game, with every answer");
   const view = await progressView(third);
   assert.match(view, /Gespeelde spellen: 2/);
-  assert.equal(
-      [...view.matchAll(/^  \d{4}-\d\d-\d\d +6 +[24] +[24] +[36][73]$/gm)].length, 2, view);
+  // Both games' answers in today's line: 12, half of them right.
+  assert.match(view, /^  \S\S \d{4}-\d\d-\d\d +12 +50 % /m, view);
   await context.close();
 });
 
