@@ -550,7 +550,7 @@ TEST(LearnModeRun, TheDaysWorkThenTheGameThenItsMisses) {
         }
         return;
       case Step::missed:
-        if (screen.textAt(6, 1, 80).empty()) return;
+        if (!screen.textAt(6, 1, 80).starts_with("GEMIST")) return;
         for (int row = 6; row <= 24; ++row) missedRows.push_back(screen.textAt(row, 1, 80));
         vc.machine.pressKey("\x1B");
         step = Step::menuAgain;
