@@ -82,6 +82,7 @@ bench: setup build
 	@build/kavor_bench build/kavor build/kavor_bench_minimal_curses build/kavor_bench_echo $(RUNS)
 	@build/kavor_bench_learning $(RUNS)
 	@build/kavor_bench_word_list $(RUNS)
+	@build/kavor_bench_schedule $(RUNS)
 	@$(MAKE) --no-print-directory bench-web
 
 # The web edition's figures, in headless Chromium.

@@ -175,8 +175,9 @@ class Countdown {
   void Pass(const Field& field) {
     const long elapsed = ElapsedSeconds(StartTime);
     if (elapsed == LastElapsed) return;
-    --SecondsLeft;
     LastElapsed = elapsed;
+    if (SecondsLeft == NoTimeLimit) return;
+    --SecondsLeft;
     if (SecondsLeft < 0) return;
     console::sound(250, 0.2);
     console::setColor(15, 6);

@@ -9,7 +9,8 @@
 namespace game {
 
 inline constexpr int WordsPerGame = 50;
-inline constexpr int AnswerSeconds = 45;
+// What SecondsLeft holds while the word has no time limit: it never counts down.
+inline constexpr std::int16_t NoTimeLimit = INT16_MAX;
 inline constexpr int PauseSeconds = 3;
 
 // The running answer, lent to the answer field for one call: the seconds left, and the
@@ -20,7 +21,8 @@ extern std::string AnswerText;
 // Plays one game; returns after Esc at the closing prompt or at once after Esc in a word.
 // The plain game asks the built-in list, German shown, every pair equally likely.
 void PlayGame();
-void PlayGame(const GameWords& words, WordChooser& chooser);
+// Gives whether the game was played to its closing prompt (and not left with Esc in a word).
+bool PlayGame(const GameWords& words, WordChooser& chooser);
 // Blanks what one word leaves: the German word, the answer, the right answer, the verdict.
 void ClearFeedback();
 // The fixed frame of the game screen, on a cleared screen.

@@ -14,6 +14,9 @@
 
 namespace game {
 
+// The plain game's time to answer a word.
+inline constexpr int AnswerSeconds = 45;
+
 struct GameWords {
   std::vector<vocabulary::WordPair> pairs;  // not empty
   // The code page's accented letter pairs (ä and Ä...) fold as a-z do, and the answers'
@@ -23,6 +26,8 @@ struct GameWords {
   // The languages of the shown side and of the answer (BCP 47), empty where unknown: for a
   // screen reader, which speaks each side in its own.
   std::array<std::string, 2> languages;
+  // The seconds to answer each word (the plain game's 45); 0 for no limit.
+  int answerSeconds = AnswerSeconds;
 };
 
 inline GameWords BuiltInWords(vocabulary::Direction direction) {

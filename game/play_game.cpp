@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -102,10 +105,18 @@ void WriteStatisticsLabels() {
   Write(PercentageLabel);
 }
 
+// Without a time limit the number's place shows that there is none.
+constexpr std::string_view NoLimitValue = "  -";
+
 void WriteTimeLabel() {
   console::setColor(15, 6);
   Write(TimeLabel);
-  WriteValue(TimeLabel.row, SecondsLeft);
+  if (SecondsLeft == NoTimeLimit) {
+    console::locate(TimeLabel.row, ValueColumn, false);
+    console::print(std::string(NoLimitValue));
+  } else {
+    WriteValue(TimeLabel.row, SecondsLeft);
+  }
 }
 
 // Keys typed before the word was up are not meant for it; only Esc counts, and the keys
@@ -144,7 +155,7 @@ void PlayGame() {
   PlayGame(words, chooser);
 }
 
-void PlayGame(const GameWords& words, WordChooser& chooser) {
+bool PlayGame(const GameWords& words, WordChooser& chooser) {
   std::size_t wordIndex = 0;
   std::int16_t wordNumber = 0;
   std::int16_t rightCount = 0;
@@ -160,12 +171,16 @@ void PlayGame(const GameWords& words, WordChooser& chooser) {
 
   for (wordNumber = 1; wordNumber <= WordsPerGame; ++wordNumber) {
     ClearFeedback();
-    wordIndex = chooser.nextWord();
+    const std::optional<std::size_t> next = chooser.nextWord();
+    if (!next) break;
+    wordIndex = *next;
     const vocabulary::WordPair& pair = words.pairs[wordIndex];
     WriteCentred(GermanRow, pair.shown);
     AnswerText = AnswerTemplate(pair.answer, words.foldAccents);
-    SecondsLeft = AnswerSeconds;
+    SecondsLeft =
+        words.answerSeconds > 0 ? static_cast<std::int16_t>(words.answerSeconds) : NoTimeLimit;
     WriteTimeLabel();
+    const double shownAt = console::secondsSinceMidnight();
 
     if (EscTypedAhead()) {
       fieldExitKey = 27;
@@ -175,6 +190,8 @@ void PlayGame(const GameWords& words, WordChooser& chooser) {
     AnswerField(AnswerText, AnswerRow, CentredColumn(AnswerText.size()), length, fieldExitKey,
                 words.foldAccents);
     if (fieldExitKey == 27) break;
+    const auto milliseconds =
+        std::llround(1000 * std::max(0.0, console::secondsSinceMidnight() - shownAt));
 
     const std::string rightAnswer = Capitals(pair.answer, words.foldAccents);
     WriteCentred(RightAnswerRow, rightAnswer);
@@ -184,7 +201,7 @@ void PlayGame(const GameWords& words, WordChooser& chooser) {
                                 : Matches(AnswerText, pair.answer, words.foldAccents)
                                     ? Judgement::right
                                     : Judgement::wrong;
-    chooser.judged(wordIndex, judgement);
+    chooser.judged(wordIndex, judgement, milliseconds);
     if (judgement == Judgement::timeOut) {
       ++wrongCount;
       Show(TimeOut);
@@ -216,14 +233,14 @@ void PlayGame(const GameWords& words, WordChooser& chooser) {
     console::delaySeconds(PauseSeconds);
   }
 
-  if (fieldExitKey == 27) return;
+  if (fieldExitKey == 27) return false;
 
   ClearFeedback();
   console::setColor(31, 0);
   Write(ClosingPrompt);
   for (;;) {
     promptKey = console::readKey();
-    if (promptKey == Esc) return;
+    if (promptKey == Esc) return true;
     if (!promptKey.empty()) kit::Beep();
   }
 }

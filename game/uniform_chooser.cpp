@@ -5,7 +5,7 @@
 
 namespace game {
 
-std::size_t UniformChooser::nextWord() {
+std::optional<std::size_t> UniformChooser::nextWord() {
   return static_cast<std::size_t>(std::floor(static_cast<double>(count_) * console::random()));
 }
 

@@ -25,15 +25,28 @@ class Drill {
 
   // Nothing asked for: the plain game, which reads and writes nothing.
   bool plain() const { return !words_; }
-  // From now on the run drills `words`, each pair equally likely.
+  // From now on the run drills `words`, each pair equally likely (the built-in list).
   void drill(game::GameWords words) { words_ = std::move(words); }
+  // The same for a learner's own list, drawn in rounds: no pair twice before every pair
+  // has come once.
+  void drillOwnList(game::GameWords words);
   // The words drilled. Pre: not plain().
   const game::GameWords& words() const { return *words_; }
+  // The seconds to answer a word, 0 for no limit. Pre: not plain().
+  void setAnswerSeconds(int seconds) { words_->answerSeconds = seconds; }
 
-  // From now on the words are chosen by what `storage` keeps of this list and direction.
-  void learn(std::unique_ptr<console::Storage> storage, Direction direction, std::string list);
+  // From now on the words are chosen by what `storage` keeps of this list and direction,
+  // bringing in at most `newPerDay` new pairs a day.
+  void learn(std::unique_ptr<console::Storage> storage, Direction direction, std::string list,
+             int newPerDay = NewPairsPerDay);
+  bool learning() const { return learning_.has_value(); }
 
   game::WordChooser& chooser();
+
+  // Today's work of the list; none without learning.
+  std::optional<DayWork> dayWork() const;
+  // The pairs missed in the last game, in the order first missed; none without learning.
+  std::vector<WordPair> missed() const;
 
   // What the learner is to be told of the keeping of their progress; none without learning.
   std::vector<std::string> messages() const;
@@ -44,6 +57,8 @@ class Drill {
   std::optional<ProgressStore> store_;
   std::optional<LearningChooser> learning_;
   game::UniformChooser uniform_;
+  game::ShuffledChooser rounds_;
+  bool ownList_ = false;
 };
 
 }  // namespace learning

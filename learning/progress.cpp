@@ -23,9 +23,11 @@ const PairProgress* Progress::find(Direction direction, const WordPair& pair) co
   return found == byKey.end() ? nullptr : &found->second;
 }
 
-void Progress::record(int game, Day day, Judgement judgement, const WordPair& pair) {
+void Progress::record(int game, Day day, Judgement judgement, const WordPair& pair,
+                      long long milliseconds) {
   GameRecord& record = games.at(game);
   ++record.words;
+  record.milliseconds += milliseconds;
   auto& byKey = pairs[DirectionIndex(record.direction)];
   const std::string key = PairKey(pair);
   auto found = byKey.find(key);

@@ -53,8 +53,10 @@ struct Progress {
   bool compactable = false;
 
   const PairProgress* find(Direction direction, const WordPair& pair) const;
-  // Counts the answer in its game and its pair, and moves the pair in the schedule.
-  void record(int game, Day day, Judgement judgement, const WordPair& pair);
+  // Counts the answer in its game and its pair, with the `milliseconds` it took, and moves
+  // the pair in the schedule.
+  void record(int game, Day day, Judgement judgement, const WordPair& pair,
+              long long milliseconds = 0);
 };
 
 std::size_t DirectionIndex(Direction direction);

@@ -98,9 +98,10 @@ int ProgressStore::startGame(Direction direction, const std::string& list) {
   return game.number;
 }
 
-void ProgressStore::record(int game, Judgement judgement, const WordPair& pair) {
+void ProgressStore::record(int game, Judgement judgement, const WordPair& pair,
+                           long long milliseconds) {
   const console::Day day = storage_.today();
-  progress_.record(game, day, judgement, pair);
+  progress_.record(game, day, judgement, pair, milliseconds);
   if (!writable_) {
     aheadOfStore_ = true;
     return;

@@ -32,7 +32,8 @@ class ProgressStore {
   // Reads the progress again (another program may have added to it) and begins a game in
   // it; gives the game's number.
   int startGame(Direction direction, const std::string& list);
-  void record(int game, Judgement judgement, const WordPair& pair);
+  // `milliseconds`: from the word shown to Enter or time-out.
+  void record(int game, Judgement judgement, const WordPair& pair, long long milliseconds = 0);
 
   // Lines for standard error, empty when all went well.
   const std::vector<std::string>& messages() const { return messages_; }

@@ -24,6 +24,18 @@ std::optional<std::array<int, 2>> ColumnsOf(std::string_view text) {
   return columns;
 }
 
+// A whole number from `first` to `last` written in digits, or none.
+std::optional<int> Number(std::string_view text, int first, int last) {
+  if (text.empty() || text.size() > 6) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < first || value > last) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 std::variant<Options, std::string> ParseCommandLine(std::span<const char* const> arguments) {
@@ -76,6 +88,26 @@ std::variant<Options, std::string> ParseCommandLine(std::span<const char* const>
       options.learn = true;
     } else if (argument == "--stats") {
       options.action = Action::stats;
+    } else if (argument == "--time" || argument.starts_with("--time=")) {
+      const bool apart = !argument.starts_with("--time=");
+      if (apart && i + 1 >= arguments.size()) {
+        return "'" + std::string(argument) + "' needs a number of seconds";
+      }
+      const std::string_view value = apart ? arguments[++i] : argument.substr(7);
+      options.answerSeconds = Number(value, 0, MostAnswerSeconds);
+      if (!options.answerSeconds ||
+          (*options.answerSeconds > 0 && *options.answerSeconds < FewestAnswerSeconds)) {
+        return "--time takes 0 (no limit) or 5 to 600 seconds, not '" + std::string(value) + "'";
+      }
+    } else if (argument == "--new" || argument.starts_with("--new=")) {
+      if (argument == "--new" && i + 1 >= arguments.size()) {
+        return std::string("'--new' needs a number of pairs");
+      }
+      const std::string_view value = argument == "--new" ? arguments[++i] : argument.substr(6);
+      options.newPerDay = Number(value, 0, MostNewPerDay);
+      if (!options.newPerDay) {
+        return "--new takes 0 to 1000 pairs a day, not '" + std::string(value) + "'";
+      }
     } else {
       return "unknown argument '" + std::string(argument) + "'";
     }
@@ -87,6 +119,12 @@ std::variant<Options, std::string> ParseCommandLine(std::span<const char* const>
   if (options.action == Action::stats && options.learn) {
     return std::string("--stats shows the progress and plays no game: no --learn with it");
   }
+  if (options.action == Action::stats && options.answerSeconds) {
+    return std::string("--stats shows the progress and plays no game: no --time with it");
+  }
+  if (options.newPerDay && !options.learn && options.action != Action::stats) {
+    return std::string("--new counts the new pairs of --learn: no --new without it");
+  }
   return options;
 }
 
@@ -97,12 +135,16 @@ std::string HelpText() {
          "  -w, --words FILE  drill the pairs of FILE: UTF-8, one pair a line, the word\n"
          "                    shown and its answer separated by a tab, ';' or ','; a\n"
          "                    flash-card export, or a KVTML file (.kvtml)\n"
-         "      --columns A,B the list's columns (from 1) of the word shown and its answer;\n"
+         "      --columns A,B the columns (from 1) of the word shown and of its answer;\n"
          "                    of a KVTML file, its languages (default: the first two)\n"
          "      --lesson NAME of a KVTML file, drill the words of that lesson only\n"
          "  -r, --reverse     show the second side, type the first (Dutch shown, German\n"
          "                    typed for the built-in words)\n"
-         "  -l, --learn       keep what you answer and bring back what you miss\n"
+         "      --time SECONDS\n"
+         "                    the time to answer a word: 5 to 600 (45), 0 for none\n"
+         "  -l, --learn       keep what you answer: each game is the day's work, the\n"
+         "                    pairs due first, then new ones; what you miss comes back\n"
+         "      --new N       at most N new pairs a day with --learn (20)\n"
          "      --stats       show the progress that --learn kept, and exit\n"
          "      --print-words write the built-in words as a list to start your own from\n"
          "      --help        show this help and exit\n"

@@ -96,7 +96,7 @@ int loadWords(const shell::Options& options, learning::Drill& drill) {
     std::fprintf(stderr, "kavor: %s: %s\n", visible(file).c_str(), count.c_str());
   }
   if (reading.errorCount > 0) return 2;
-  drill.drill(game::OwnWords(std::move(reading.pairs), std::move(reading.languages)));
+  drill.drillOwnList(game::OwnWords(std::move(reading.pairs), std::move(reading.languages)));
   return -1;
 }
 
@@ -110,8 +110,10 @@ int showStats(const shell::Options& options, const learning::Drill& drill) {
   std::setlocale(LC_ALL, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   learning::Progress progress;
+  console::Day today = 0;
   try {
     console::FileStorage storage(console::FileStorage::DefaultFolder());
+    today = storage.today();
     if (const auto text = storage.read(learning::ProgressStore::Name)) {
       learning::ProgressReading reading = learning::ReadProgress(*text);
       if (!reading.progress) {
@@ -129,7 +131,7 @@ int showStats(const shell::Options& options, const learning::Drill& drill) {
   return answer(shell::ProgressReport(
       progress, drill.words().pairs,
       options.reverse ? vocabulary::Direction::reverse : vocabulary::Direction::forward,
-      listName(options), utf8));
+      listName(options), today, utf8, options.newPerDay.value_or(learning::NewPairsPerDay)));
 }
 
 // The command line: nothing starts the plain drill; --help, --version, --print-words and
@@ -160,6 +162,7 @@ int handleArguments(int argc, char** argv, learning::Drill& drill) {
       break;
   }
   if (const int status = loadWords(options, drill); status >= 0) return status;
+  if (options.answerSeconds) drill.setAnswerSeconds(*options.answerSeconds);
   if (options.action == Action::stats) return showStats(options, drill);
   if (options.learn) {
     const auto direction =
@@ -172,7 +175,8 @@ int handleArguments(int argc, char** argv, learning::Drill& drill) {
       storage =
           std::make_unique<console::FileStorage>(console::FileStorage::Unavailable(error.what()));
     }
-    drill.learn(std::move(storage), direction, listName(options));
+    drill.learn(std::move(storage), direction, listName(options),
+                options.newPerDay.value_or(learning::NewPairsPerDay));
   }
   return -1;
 }

@@ -27,6 +27,9 @@ constexpr std::array<ScreenLine, 5> MenuTexts{{
     {17, 32, "Maak Uw keuze"},
 }};
 
+// A free row of the blanked ones, under "Maak Uw keuze".
+constexpr int NoteRow = 19;
+
 // "KAVOR" on the left and the publisher's line flush right. The publisher's line is set
 // elsewhere, so a long one is cut, keeping one space after the name.
 std::string MenuHeader() {
@@ -45,7 +48,7 @@ void MainMenu() {
   MainMenu([] { game::PlayGame(); });
 }
 
-void MainMenu(const std::function<void()>& playGame) {
+void MainMenu(const std::function<void()>& playGame, const std::function<std::string()>& note) {
   const std::string header = MenuHeader();
   const std::string blankLine(LineWidth, ' ');
   std::string key;
@@ -62,6 +65,12 @@ void MainMenu(const std::function<void()>& playGame) {
     console::locate(24, 2, false);
     console::print(blankLine.substr(0, LineWidth - 1));
     kit::DrawLines(MenuTexts);
+    if (note) {
+      const std::string line = note().substr(0, LineWidth);
+      console::setColor(7, 0);
+      console::locate(NoteRow, static_cast<int>((LineWidth - line.size()) / 2) + 1, false);
+      console::print(line);
+    }
 
     // The tail of a game or of the instructions is not a menu choice.
     while (!console::readKey().empty()) {

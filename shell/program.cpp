@@ -1,5 +1,8 @@
 #include "shell/program.h"
 
+#include <string>
+#include <string_view>
+
 #include "console/console.h"
 #include "shell/screens.h"
 #include "vocabulary/vocabulary.h"
@@ -15,11 +18,22 @@ void SetupScreen() {
 
 namespace {
 
-void Run(const std::function<void()>& playGame) {
+// The day's work under the menu, as --learn counts it.
+constexpr std::string_view DueText = "Vandaag te herhalen: ";
+constexpr std::string_view NewText = ", nieuw: ";
+constexpr std::string_view TomorrowText = ", morgen te herhalen: ";
+
+std::string DayWorkLine(const learning::DayWork& work) {
+  return std::string(DueText) + std::to_string(work.due) + std::string(NewText) +
+         std::to_string(work.newLeft) + std::string(TomorrowText) +
+         std::to_string(work.dueTomorrow);
+}
+
+void Run(const std::function<void()>& playGame, const std::function<std::string()>& note = {}) {
   SetupScreen();
   TitleScreen();
   vocabulary::LoadVocabulary();
-  MainMenu(playGame);
+  MainMenu(playGame, note);
   console::setColor(7, 0);
   console::clearScreen();
   console::endProgram();
@@ -38,6 +52,12 @@ void RunProgram(const game::GameWords& words, game::WordChooser& chooser) {
 void RunProgram(learning::Drill& drill) {
   if (drill.plain()) {
     RunProgram();
+  } else if (drill.learning()) {
+    Run(
+        [&] {
+          if (game::PlayGame(drill.words(), drill.chooser())) ShowMissedPairs(drill.missed());
+        },
+        [&] { return DayWorkLine(*drill.dayWork()); });
   } else {
     RunProgram(drill.words(), drill.chooser());
   }

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
+
+#include "vocabulary/word_list.h"
 
 namespace shell {
 
@@ -9,9 +13,13 @@ namespace shell {
 void TitleScreen();
 // Runs the menu, every game and visit to the instructions; returns after "9".
 void MainMenu();
-// The same, with "1" playing the game `playGame` plays.
-void MainMenu(const std::function<void()>& playGame);
+// The same, with "1" playing the game `playGame` plays, and, where `note` gives one, its
+// line under the menu each time the menu is drawn (the day's work of --learn).
+void MainMenu(const std::function<void()>& playGame, const std::function<std::string()>& note = {});
 // Explains the game over the menu and returns after Esc.
 void ShowInstructions();
+// After a game of --learn played to its end: the pairs missed in it with their right answers, on a
+// screen of its own; returns after Esc. Shows nothing when none was missed.
+void ShowMissedPairs(const std::vector<vocabulary::WordPair>& missed);
 
 }  // namespace shell

@@ -33,8 +33,10 @@ Outcome run(const std::string& arguments, const std::string& redirect = "") {
 }
 
 const std::string UsageLine =
-    "Usage: kavor [--words FILE] [--reverse] [--learn | --stats] | --print-words | --help | "
-    "--version\n";
+    "Usage: kavor [--words FILE [--columns A,B] [--lesson NAME]] [--reverse]\n"
+    "             [--time SECONDS] [--learn [--new N]]\n"
+    "       kavor [--words FILE] [--reverse] [--new N] --stats\n"
+    "       kavor --print-words | --help | --version\n";
 
 TEST(CommandLine, VersionAndHelpAnswerOnStandardOutput) {
   const Outcome version = run("--version");

@@ -371,7 +371,7 @@ TEST(LearnCommandLine, PrintWordsIsAListToStartFrom) {
   const Outcome stats = RunKavor("env XDG_STATE_HOME=" + folder.path.string() + " " + Kavor +
                                  " --stats -w " + (folder.path / "all.txt").string());
   EXPECT_EQ(stats.status, 0) << stats.err;
-  EXPECT_NE(stats.out.find("  nog nooit gevraagd" + std::string(14, ' ') + "734\n"),
+  EXPECT_NE(stats.out.find("Vandaag: 0 te herhalen, 20 nieuw; morgen 0 te herhalen\n"),
             std::string::npos)
       << stats.out;
   EXPECT_FALSE(fs::exists(folder.path / "kavor")) << "--stats writes nothing";
@@ -403,41 +403,22 @@ TEST(LearnCommandLine, StatsShowsTheFixturesProgress) {
       "env LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_STATE_HOME=" + folder.path.string() + " " + command);
   EXPECT_EQ(utf8.status, 0) << utf8.err;
   EXPECT_EQ(utf8.err, "");
-  auto blocks = [](int count, bool half) {
-    std::string bar;
-    for (int i = 0; i < count; ++i) bar += "\u2588";
-    return half ? bar + "\u258C" : bar;
-  };
-  EXPECT_EQ(utf8.out,
-            "KAVOR: voortgang met les.txt, de eerste kant getoond\n"
-            "\n"
-            "Gespeelde spellen: 3\n"
-            "  datum       woorden  goed  fout  perc\n"
-            "  2025-12-29        3     1     2    33\n"
-            "  2025-12-30        2     2     0   100\n"
-            "  2025-12-31        3     1     2    33\n"
-            "\n"
-            "Percentage goed, de laatste 3 spellen:\n"
-            "  2025-12-29  33 " +
-                blocks(16, true) + "\n  2025-12-30 100 " + blocks(50, false) +
-                "\n  2025-12-31  33 " + blocks(16, true) +
-                "\n"
-                "\n"
-                "Vaakst gemist:\n"
-                "  Bär                  beer                 4 van de 6 keer gemist\n"
-                "  Gute Nacht           goedenacht           2 van de 2 keer gemist\n"
-                "\n"
-                "In het schema:\n"
-                "  vak 1 (het volgende spel)         1\n"
-                "  vak 2 (na 1 dag)                  1\n"
-                "  vak 3 (na 3 dagen)                1\n"
-                "  vak 4 (na 7 dagen)                0\n"
-                "  vak 5 (na 14 dagen)               0\n"
-                "  nog nooit gevraagd                1\n");
-  // Outside a UTF-8 locale the chart is plain ASCII; the journal is left as it was.
+  // The report itself is tested against this fixture in the unit tests; here, that the
+  // program reads the progress and the list and prints it, counting from today.
+  for (const std::string line :
+       {"KAVOR: voortgang met les.txt, de eerste kant getoond\n", "Gespeelde spellen: 3\n",
+        "Antwoorden: 4 goed, 4 fout, 2 tijd om\n",
+        "  B\u00e4r                    beer                   4 van de 6 keer gemist\n"}) {
+    EXPECT_NE(utf8.out.find(line), std::string::npos) << line << " in\n" << utf8.out;
+  }
+  EXPECT_NE(utf8.out.find("Vandaag: "), std::string::npos) << utf8.out;
+  // Outside a UTF-8 locale the report is the same but for its chart and ellipses; the
+  // journal is left as it was.
   const Outcome ascii =
       RunKavor("env LANG=C LC_ALL=C XDG_STATE_HOME=" + folder.path.string() + " " + command);
-  EXPECT_NE(ascii.out.find("  2025-12-29  33 ################\n"), std::string::npos) << ascii.out;
+  EXPECT_EQ(ascii.status, 0) << ascii.err;
+  EXPECT_EQ(ascii.out.find("\u2588"), std::string::npos) << ascii.out;
+  EXPECT_NE(ascii.out.find("Antwoorden: 4 goed, 4 fout, 2 tijd om\n"), std::string::npos);
   EXPECT_EQ(FileText(folder.path / "kavor" / "progress"), FixtureProgress);
 
   const Outcome reversed =

@@ -3,6 +3,7 @@
 // when told, and a game on an own list on the virtual machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -106,8 +107,8 @@ TEST(ProgressFormat, DamageIsFoundAndNamedByLine) {
 
 // ---- The chooser, as a pure function ----
 
-// Plays `games` games a day apart from `firstDay` with a learner who misses `hard` pairs
-// and knows every other; returns each game's pairs.
+// Plays games with a learner who misses `hard` pairs and knows every other; gives each
+// game's pairs in the order asked, the misses that come back included.
 struct Learner {
   Learner(std::vector<WordPair> list, std::set<std::size_t> missed)
       : pairs(std::move(list)), hard(std::move(missed)) {}
@@ -117,15 +118,24 @@ struct Learner {
   Progress progress{};
   std::mt19937_64 random{1234};
   int games = 0;
+  int newPerDay = learning::NewPairsPerDay;
 
   std::vector<std::size_t> play(console::Day day, int words = game::WordsPerGame) {
     std::vector<const PairProgress*> records;
     for (const WordPair& pair : pairs) records.push_back(progress.find(Direction::forward, pair));
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
-    const auto asked = ChooseWords(records, day, words, [&] { return uniform(random); });
+    auto draw = [&] { return uniform(random); };
+    learning::GameOrder order(ChooseWords(records, day, words, newPerDay, draw), words, draw);
     progress.games[++games] = {games, day, Direction::forward, "test", 0, 0, 0};
-    for (std::size_t i : asked) {
-      progress.record(games, day, hard.contains(i) ? Judgement::wrong : Judgement::right, pairs[i]);
+    std::vector<std::size_t> asked;
+    while (const auto next = order.next()) {
+      asked.push_back(*next);
+      const Judgement judgement = hard.contains(*next) ? Judgement::wrong : Judgement::right;
+      const bool first = !progress.find(Direction::forward, pairs[*next]);
+      progress.record(games, day, judgement, pairs[*next]);
+      // The day of a pair's first answer, as the memory model's schedule keeps it.
+      if (first) progress.pairs[0][learning::PairKey(pairs[*next])].firstAsked = day;
+      order.judged(*next, judgement);
     }
     return asked;
   }
@@ -142,9 +152,8 @@ TEST(Chooser, IsAPureFunctionOfProgressDayAndRandomSource) {
   EXPECT_NE(c.play(Monday), d.play(Monday));
 }
 
-TEST(Chooser, APairMissedInOneGameIsAskedInTheNext) {
-  // (Up to four fifths of a game: the last fifth goes to new pairs.)
-  // A different few missed each game, two or three games a day.
+TEST(Chooser, APairMissedInOneGameIsAskedAgainInItAndInTheNextDaysGame) {
+  // A different few missed each game, one game a day.
   Learner l{Pairs(400), {}};
   std::set<std::size_t> lastMissed;
   for (int game = 0; game < 10; ++game) {
@@ -153,32 +162,49 @@ TEST(Chooser, APairMissedInOneGameIsAskedInTheNext) {
          i < static_cast<std::size_t>(game) * 7 + 400; i += 37) {
       l.hard.insert(i % 400);
     }
-    const auto asked = l.play(Monday + game / 3);
+    const auto asked = l.play(Monday + game);
     const std::set<std::size_t> askedSet(asked.begin(), asked.end());
     for (std::size_t i : lastMissed)
       EXPECT_TRUE(askedSet.contains(i)) << "game " << game << ", pair " << i;
     lastMissed.clear();
-    for (std::size_t i : asked) {
-      if (l.hard.contains(i)) lastMissed.insert(i);
+    std::map<std::size_t, int> times;
+    for (std::size_t i : asked) ++times[i];
+    for (const auto& [pair, count] : times) {
+      if (!l.hard.contains(pair)) continue;
+      lastMissed.insert(pair);
+      // Missed every time: back in the game until it ends.
+      const auto first = std::find(asked.begin(), asked.end(), pair) - asked.begin();
+      if (first + 11 < static_cast<long>(asked.size())) {
+        EXPECT_GE(count, 2) << "game " << game << ", pair " << pair;
+      }
     }
   }
 }
 
-TEST(Chooser, NoPairTwiceWhileTheListHasPairsNotYetAsked) {
+TEST(Chooser, NoPairTwiceInAGameButTheMissedOnes) {
   for (int size : {1, 2, 7, 49, 50, 51, 734}) {
     Learner learner{Pairs(size), {0, 3}};
+    learner.newPerDay = 1000;
     for (int game = 0; game < 4; ++game) {
       const auto asked = learner.play(Monday + game);
-      ASSERT_EQ(asked.size(), static_cast<std::size_t>(game::WordsPerGame));
-      // Every stretch of `size` words (or the whole game) asks distinct pairs.
-      const std::size_t round = std::min<std::size_t>(static_cast<std::size_t>(size), asked.size());
-      const std::set<std::size_t> first(asked.begin(), asked.begin() + static_cast<long>(round));
-      EXPECT_EQ(first.size(), round) << size << " pairs, game " << game;
-      for (std::size_t i = 1; i < asked.size() && size > 1; ++i) {
-        EXPECT_NE(asked[i], asked[i - 1]) << size << " pairs: twice in a row at word " << i;
+      ASSERT_LE(asked.size(), static_cast<std::size_t>(game::WordsPerGame));
+      std::map<std::size_t, int> times;
+      for (std::size_t i : asked) ++times[i];
+      for (const auto& [pair, count] : times) {
+        if (!learner.hard.contains(pair)) {
+          EXPECT_EQ(count, 1) << size << " pairs, pair " << pair;
+        }
+      }
+      // Pair 0 is always missed, so the game fills; a short list is asked whole.
+      EXPECT_EQ(asked.size(), 50u) << size << " pairs, game " << game;
+      if (size <= 7) {
+        EXPECT_EQ(times.size(), static_cast<std::size_t>(size)) << size << " pairs";
       }
     }
   }
+  // Without a miss a short list is asked once and the game ends.
+  Learner known{Pairs(7), {}};
+  EXPECT_EQ(known.play(Monday).size(), 7u);
 }
 
 TEST(Chooser, APairKnownGameAfterGameComesBackLaterAndLater) {
@@ -204,15 +230,16 @@ TEST(Chooser, APairKnownGameAfterGameComesBackLaterAndLater) {
   EXPECT_GT(inLastBox, 0);
 }
 
-TEST(Chooser, NewPairsKeepComingInWhileThereAreAny) {
+TEST(Chooser, NewPairsKeepComingInUpToTheDaysLimit) {
+  // Every pair known: each day brings the day's new pairs over its four games, no more.
   Learner learner{Pairs(300), {}};
-  for (int i = 0; i < 300; i += 3) learner.hard.insert(static_cast<std::size_t>(i));
   std::set<std::size_t> seen;
-  for (int game = 0; game < 40 && seen.size() < 300; ++game) {
+  for (int day = 0; day < 20; ++day) {
     const std::size_t before = seen.size();
-    for (std::size_t i : learner.play(Monday + game / 4)) seen.insert(i);
-    EXPECT_GE(seen.size() - before, std::min<std::size_t>(300 - before, game::WordsPerGame / 5))
-        << "game " << game;
+    for (int game = 0; game < 4; ++game) {
+      for (std::size_t i : learner.play(Monday + day)) seen.insert(i);
+    }
+    EXPECT_EQ(seen.size() - before, std::min<std::size_t>(300 - before, 20)) << "day " << day;
   }
   EXPECT_EQ(seen.size(), 300u);
 }
@@ -443,14 +470,13 @@ TEST(OwnListGame, TheTemplateShowsTheSpaceAndSmallAccentsCount) {
             std::string::npos);
 }
 
-// A whole --learn game on the virtual machine: every verdict the learner sees is kept
-// already, and the next game asks the pairs missed in it.
+// Whole --learn games on the virtual machine: every verdict the learner sees is kept
+// already, a miss comes back in the same game, and the next day's game asks the misses
+// first, then the day's new pairs, and ends when the list has nothing more for today.
 TEST(LearningGame, EveryVerdictShownIsKeptAndTheMissesComeBack) {
-  console::MemoryStorage storage(Monday);
-  learning::ProgressStore store(storage);
   game::GameWords words{Pairs(60), true, {}};
-  learning::LearningChooser chooser(store, Direction::forward, "test");
-  auto answersKept = [&] {
+  console::MemoryStorage monday(Monday), tuesday(Monday + 1);
+  auto answersKept = [](console::MemoryStorage& storage) {
     const auto found = storage.texts().find("progress");
     if (found == storage.texts().end()) return 0;
     int lines = 0;
@@ -458,8 +484,13 @@ TEST(LearningGame, EveryVerdictShownIsKeptAndTheMissesComeBack) {
       ++lines;
     return lines;
   };
-  std::vector<std::set<std::string>> asked(2);
+  std::vector<std::vector<std::string>> asked(2);
   for (int game = 0; game < 2; ++game) {
+    console::MemoryStorage& storage = game == 0 ? monday : tuesday;
+    if (game == 1) tuesday.texts() = monday.texts();
+    learning::ProgressStore store(storage);
+    learning::LearningChooser chooser(store, Direction::forward, "test");
+    const int keptBefore = answersKept(storage);
     console::VirtualConsole vc;
     bool typedIn = false;
     int verdicts = 0;
@@ -467,31 +498,52 @@ TEST(LearningGame, EveryVerdictShownIsKeptAndTheMissesComeBack) {
       const console::Screen& screen = vc.screen();
       const std::string verdict = game_test::TextAt(screen, game::layout::VerdictRow, 1, 79);
       if (!typedIn && screen.cursorVisible() && screen.cursorRow() == game::layout::AnswerRow) {
-        asked[static_cast<std::size_t>(game)].insert(
-            game_test::TextAt(screen, game::layout::GermanRow, 4, 35));
-        // Right in the second game, wrong in the first.
-        vc.machine.type(game == 0 ? "x" : "");
+        const std::string shown = screen.textAt(game::layout::GermanRow, 4, 35);
+        asked[static_cast<std::size_t>(game)].push_back(shown);
+        // On Monday each pair wrong at first and right when it comes back; right on Tuesday.
+        const auto& before = asked[static_cast<std::size_t>(game)];
+        const bool again = std::count(before.begin(), before.end(), shown) > 1;
+        vc.machine.type(game == 0 && !again ? "x" : "woord" + shown.substr(4));
         vc.machine.pressKey("\r");
         typedIn = true;
       } else if (typedIn && verdict != std::string(79, ' ')) {
         ++verdicts;
-        EXPECT_EQ(answersKept(), game * game::WordsPerGame + verdicts)
+        EXPECT_EQ(answersKept(storage), keptBefore + verdicts)
             << "verdict " << verdicts << " shown before it was kept";
         typedIn = false;
-      } else if (screen.at(game::layout::PromptRow, game::layout::PromptColumn).ch == 'D') {
+      } else if (game_test::PromptShown(screen)) {
         vc.machine.pressKey("\x1B");
       }
     });
     vc.machine.setTimeLimit(vc.machine.clock() + 4 * 3600);
-    game::PlayGame(words, chooser);
-    EXPECT_EQ(verdicts, game::WordsPerGame);
+    EXPECT_TRUE(game::PlayGame(words, chooser));
+    EXPECT_EQ(verdicts, static_cast<int>(asked[static_cast<std::size_t>(game)].size()));
+    EXPECT_TRUE(store.messages().empty());
   }
-  // 50 of 60 asked and missed; the next game has 40 of them and the 10 never asked.
-  int missedAgain = 0;
-  for (const std::string& word : asked[1]) missedAgain += asked[0].contains(word);
-  EXPECT_EQ(missedAgain, 40);
-  EXPECT_EQ(asked[1].size(), 50u);
-  EXPECT_TRUE(store.messages().empty());
+  // Monday: the day's 20 new pairs, each missed and back 5 to 10 words later while the
+  // game has new pairs left to ask (sooner after), right then; and nothing more today.
+  const std::vector<std::string>& first = asked[0];
+  ASSERT_EQ(first.size(), 40u);
+  const std::set<std::string> missed(first.begin(), first.end());
+  EXPECT_EQ(missed.size(), 20u);
+  for (std::size_t word = 0; word < 10; ++word) {
+    if (std::find(first.begin(), first.begin() + static_cast<long>(word), first[word]) !=
+        first.begin() + static_cast<long>(word)) {
+      continue;  // itself a miss come back
+    }
+    const auto back =
+        std::find(first.begin() + static_cast<long>(word) + 1, first.end(), first[word]);
+    ASSERT_NE(back, first.end()) << "word " << word + 1;
+    const auto later = back - first.begin() - static_cast<long>(word);
+    EXPECT_GE(later, 5) << "word " << word + 1;
+    EXPECT_LE(later, 10) << "word " << word + 1;
+  }
+  // Tuesday: the 20 misses first, then 20 new, all right; then nothing is left for today.
+  const std::vector<std::string>& second = asked[1];
+  ASSERT_EQ(second.size(), 40u);
+  EXPECT_EQ(std::set<std::string>(second.begin(), second.begin() + 20), missed);
+  for (std::size_t word = 20; word < 40; ++word) EXPECT_FALSE(missed.contains(second[word]));
+  EXPECT_EQ(std::set<std::string>(second.begin(), second.end()).size(), 40u);
 }
 
 }  // namespace

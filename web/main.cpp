@@ -54,7 +54,7 @@ void SetUp(learning::Drill& drill, const console::PageChoices& choices) {
     if (!bytes || !reading.errors.empty()) {
       kavor_tell("list");
     } else {
-      drill.drill(game::OwnWords(std::move(reading.pairs), std::move(reading.languages)));
+      drill.drillOwnList(game::OwnWords(std::move(reading.pairs), std::move(reading.languages)));
       list = choices.listName;
     }
   }
@@ -125,8 +125,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* kavor_report(const char* progress, int pro
     pairs = vocabulary::BuiltInPairs(direction);
   }
   return ForPage("{\"report\":" +
-                 console::jsonString(shell::ProgressReport(kept, pairs, direction,
-                                                           ownList ? listName : "built-in", true)) +
+                 console::jsonString(
+                     shell::ProgressReport(kept, pairs, direction, ownList ? listName : "built-in",
+                                           console::BrowserStorage().today(), true)) +
                  "}");
 }
 
