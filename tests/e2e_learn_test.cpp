@@ -303,10 +303,17 @@ TEST_F(SmallDisk, AFullDiskKeepsWhatWasKeptAndTheLearnerIsTold) {
   EXPECT_EQ(FileText(mount_ / "kavor" / "progress"), kept_);
 }
 
+// The game plays on what could be read, and the learner is told before it begins.
 TEST_F(SmallDisk, ADamagedProgressIsKeptBesideAndTheGamePlaysOn) {
   const std::string damaged = kept_ + "pair\tforward\tdrie\n";
   std::ofstream(mount_ / "kavor" / "progress", std::ios::trunc) << damaged;
-  const std::string err = playOneWord();
+  Learner learner(mount_, "--learn");
+  ASSERT_TRUE(learner.startGame()) << learner.session().screen();
+  EXPECT_NE(learner.err().find("was damaged"), std::string::npos) << "told only after the game";
+  learner.answerWrong();
+  ASSERT_TRUE(learner.judged());
+  EXPECT_EQ(learner.leave(), 0);
+  const std::string err = learner.err();
   fs::path aside;
   for (const auto& entry : fs::directory_iterator(mount_ / "kavor")) {
     if (entry.path().filename().string().starts_with("progress.damaged-")) aside = entry.path();
@@ -315,8 +322,9 @@ TEST_F(SmallDisk, ADamagedProgressIsKeptBesideAndTheGamePlaysOn) {
   EXPECT_EQ(FileText(aside), damaged);
   EXPECT_EQ(err, "kavor: " + (mount_ / "kavor" / "progress").string() + " was damaged (line " +
                      std::to_string(std::count(kept_.begin(), kept_.end(), '\n') + 1) +
-                     ": damaged); it is kept as " + aside.string() + " and a new one was begun\n");
-  EXPECT_EQ(AnswersIn(mount_), 1);
+                     ": damaged); it is kept as " + aside.string() +
+                     " and a new one was begun from what could be read of it: 1 game, 1 pair\n");
+  EXPECT_EQ(AnswersIn(mount_), 2) << "the answer kept before the damage is kept too";
 }
 
 // ---- Without a terminal ----
