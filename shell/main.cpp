@@ -76,6 +76,45 @@ void tellBeforeTheGame(const learning::Drill& drill, std::vector<std::string>& t
   }
 }
 
+#ifdef KAVOR_TEST_HOOKS
+// For the tests of a kill between keeping an answer and showing its verdict: with
+// KAVOR_TEST_HOLD_AFTER_KEEPING naming a FIFO, the program waits after each line it has
+// kept until the test writes a byte to it, so that the test can kill it there for certain.
+// (A stop signal would not do: tmux continues a pane's program that stops.)
+class HoldingStorage : public console::FileStorage {
+ public:
+  HoldingStorage(FileStorage storage, std::string fifo)
+      : FileStorage(std::move(storage)), fifo_(std::move(fifo)) {}
+  void append(std::string_view name, std::string_view text) override {
+    FileStorage::append(name, text);
+    const int fd = ::open(fifo_.c_str(), O_RDONLY | O_CLOEXEC);
+    char byte = 0;
+    if (fd >= 0 && ::read(fd, &byte, 1) >= 0) ::close(fd);
+  }
+
+ private:
+  std::string fifo_;
+};
+#endif
+
+// The store of --learn, in the learner's folder; without a home, one that keeps nothing and
+// says why at the end.
+std::unique_ptr<console::Storage> LearnersStorage() {
+  console::FileStorage storage = [] {
+    try {
+      return console::FileStorage(console::FileStorage::DefaultFolder());
+    } catch (const console::StorageError& error) {
+      return console::FileStorage::Unavailable(error.what());
+    }
+  }();
+#ifdef KAVOR_TEST_HOOKS
+  if (const char* fifo = std::getenv("KAVOR_TEST_HOLD_AFTER_KEEPING")) {
+    return std::make_unique<HoldingStorage>(std::move(storage), fifo);
+  }
+#endif
+  return std::make_unique<console::FileStorage>(std::move(storage));
+}
+
 // The pairs of the list the options name, or the exit status of a refusal.
 int loadWords(const shell::Options& options, learning::Drill& drill) {
   using vocabulary::Direction;
@@ -184,15 +223,7 @@ int handleArguments(int argc, char** argv, learning::Drill& drill) {
   if (options.learn && AtATerminal()) {
     const auto direction =
         options.reverse ? vocabulary::Direction::reverse : vocabulary::Direction::forward;
-    std::unique_ptr<console::FileStorage> storage;
-    try {
-      storage = std::make_unique<console::FileStorage>(console::FileStorage::DefaultFolder());
-    } catch (const console::StorageError& error) {
-      // No home: the game plays on a store that keeps nothing, and says so at the end.
-      storage =
-          std::make_unique<console::FileStorage>(console::FileStorage::Unavailable(error.what()));
-    }
-    drill.learn(std::move(storage), direction, listName(options));
+    drill.learn(LearnersStorage(), direction, listName(options));
   }
   return -1;
 }

@@ -24,8 +24,7 @@ class CrashStorage : public console::Storage {
   struct PowerCut {};
 
   // A power cut comes at step `cutAt` (from 0; none where negative).
-  explicit CrashStorage(console::Day today, Texts synced = {}, long cutAt = -1,
-                        unsigned seed = 1)
+  explicit CrashStorage(console::Day today, Texts synced = {}, long cutAt = -1, unsigned seed = 1)
       : today_(today), synced_(std::move(synced)), cutAt_(cutAt), random_(seed) {}
 
   std::optional<std::string> read(std::string_view name) override {

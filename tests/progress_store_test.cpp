@@ -2,6 +2,8 @@
 // passing failure that loses nothing, damage repaired from what can be read, a power cut
 // at every step of a store that knows what is synced, and two programs at once on real
 // files with the real lock.
+#include "learning/progress_store.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +18,6 @@
 #include "game/game.h"
 #include "learning/learning_chooser.h"
 #include "learning/progress_format.h"
-#include "learning/progress_store.h"
 #include "terminal/file_storage.h"
 #include "tests/crash_storage.h"
 #include "tests/game_test_player.h"
@@ -223,7 +224,6 @@ TEST(ProgressStore, WhatCannotBeSetAsideOrReadIsLeftAlone) {
   }
 }
 
-
 // A passing failure (a full disk, another KAVOR keeping the lock) loses nothing: what could
 // not be written waits, and goes, in order, with the next answer that can be; the learner
 // is told which answers waited. Where the cause lasts to the end, exactly which answers are
@@ -244,8 +244,8 @@ TEST(ProgressStore, APassingFailureLosesNothing) {
        "device) and were kept later",
        "the progress of this run was kept up to answer 1 of 3; the last 2 were not: cannot "
        "write memory:progress: No space left on device"},
-      {"another KAVOR keeps the lock",
-       [](console::MemoryStorage& s, bool on) { s.holdLock(on); }, "",
+      {"another KAVOR keeps the lock", [](console::MemoryStorage& s, bool on) { s.holdLock(on); },
+       "",
        "the progress of this run was kept up to answer 1 of 3; the last 2 were not: cannot "
        "lock memory:lock: another kavor keeps it"},
   };
@@ -319,8 +319,9 @@ TEST(ProgressStore, ADamagedProgressIsRepairedFromWhatCanBeRead) {
   }
   learning::ProgressStore{storage};  // compacted
   std::string& text = storage.texts().at("progress");
-  text += "garbage typed by hand\nstart\t2\t2025-12-29\tforward\tbuilt-in\n"
-          "answer\t2\t2025-12-29\tright\tWort3\twoord3\n";
+  text +=
+      "garbage typed by hand\nstart\t2\t2025-12-29\tforward\tbuilt-in\n"
+      "answer\t2\t2025-12-29\tright\tWort3\twoord3\n";
   const std::string damaged = text;
   learning::ProgressStore store(storage);
   EXPECT_EQ(storage.texts().at("progress.damaged-2025-12-29"), damaged);
