@@ -391,6 +391,27 @@ TEST(LearnRun, TheWritesAndSyncsComeInTheirOrder) {
   EXPECT_LT(kept, verdict) << "the verdict shown before its answer was synced";
 }
 
+// At a terminal, what the learner must know of the progress is said before the screen is
+// taken over, and the program waits for Enter so that the screen does not hide it.
+TEST(LearnRun, DamageIsToldBeforeTheScreenIsTakenOver) {
+  Folder folder("kavor-told");
+  fs::create_directories(folder.path / "kavor");
+  fs::permissions(folder.path / "kavor", fs::perms::owner_all);
+  std::ofstream(folder.path / "kavor" / "progress") << "not a progress\n";
+  TmuxSession session("exec env XDG_STATE_HOME=" + quote(folder.path.string()) + " " + Kavor +
+                      " --learn");
+  ASSERT_TRUE(session.waitForText("Enter")) << session.screen();
+  EXPECT_NE(session.screen().find("was damaged"), std::string::npos) << session.screen();
+  EXPECT_EQ(session.screen().find("Leerhuis"), std::string::npos) << "the screen was taken";
+  session.send("Enter");
+  ASSERT_TRUE(session.waitForText("Leerhuis")) << session.screen();
+  session.send("x", true);
+  ASSERT_TRUE(session.waitForText("HOOFDMENU"));
+  session.send("9", true);
+  ASSERT_TRUE(session.waitUntil([&] { return session.dead(); }));
+  EXPECT_EQ(session.exitStatus(), 0);
+}
+
 TEST(LearnRun, TheStoreIsPrivate) {
   Folder folder("kavor-private");
   const fs::path state = folder.path / "state";
