@@ -7,11 +7,11 @@ namespace learning {
 ProgressStore::ProgressStore(console::Storage& storage) : storage_(storage) {
   try {
     storage_.exclusive([this] { load(Moment::start); });
-    return;
   } catch (const console::StorageError&) {
     // The lock could not be had: read as it stands, and write when it can be had.
+    load(Moment::startUnlocked);
   }
-  load(Moment::startUnlocked);
+  storedAsRead();
 }
 
 ProgressStore::~ProgressStore() {
@@ -134,19 +134,30 @@ void ProgressStore::keepPreviousVersion(const std::string& text) {
 }
 
 void ProgressStore::apply(const Line& line) {
-  if (line.start) {
-    GameRecord game = line.record;
-    game.number = current(line.game);
-    progress_.games[game.number] = game;
-  } else {
-    progress_.record(current(line.game), line.day, line.judgement, line.pair);
+  const GameNumber number = current(line.game);
+  if (line.start || !progress_.games.contains(number)) {
+    GameRecord game = line.start ? line.record : begun(line.game);
+    game.number = number;
+    progress_.games[number] = game;
   }
+  if (!line.start) progress_.record(number, line.day, line.judgement, line.pair);
+}
+
+GameRecord ProgressStore::begun(GameNumber game) const {
+  const auto found = begun_.find(game);
+  return found == begun_.end() ? GameRecord{} : found->second;
+}
+
+void ProgressStore::storedAsRead() {
+  stored_.clear();
+  for (const auto& [number, game] : progress_.games) stored_.insert(number);
 }
 
 void ProgressStore::refresh() {
   if (!stale_ && storage_.stamp(Name) == stamp_) return;
   load(Moment::again);
   if (!keeping_) return;
+  storedAsRead();
   // The lines that wait, on the progress as it is now; a game's number that another program
   // took meanwhile is given up for the next free one.
   for (const Line& line : waiting_) {
@@ -161,14 +172,16 @@ void ProgressStore::writeWaiting() {
   refresh();
   if (!keeping_) return;
   std::string text;
+  std::set<GameNumber> written = stored_;
   for (const Line& line : waiting_) {
-    if (line.start) {
-      GameRecord game = line.record;
-      game.number = current(line.game);
+    const GameNumber number = current(line.game);
+    if (line.start || !written.contains(number)) {
+      GameRecord game = line.start ? line.record : begun(line.game);
+      game.number = number;
       text += GameStartLine(game);
-    } else {
-      text += AnswerLine(current(line.game), line.day, line.judgement, line.pair);
+      written.insert(number);
     }
+    if (!line.start) text += AnswerLine(number, line.day, line.judgement, line.pair);
   }
   if (stamp_) {
     storage_.append(Name, text);
@@ -181,6 +194,7 @@ void ProgressStore::writeWaiting() {
          " of this run waited (" + failure_ + ") and were kept later");
   }
   waiting_.clear();
+  stored_ = std::move(written);
   kept_ = answers_;
   failure_.clear();
   onlyLocked_ = false;
@@ -218,6 +232,7 @@ ProgressStore::GameNumber ProgressStore::startGame(Direction direction, const st
   line.record.list = StoredListName(list);
   line.game = progress_.games.empty() ? 1 : progress_.games.rbegin()->first + 1;
   line.record.number = line.game;
+  begun_[line.game] = line.record;
   apply(line);
   if (!keeping_) return line.game;
   waiting_.push_back(line);
@@ -228,6 +243,8 @@ ProgressStore::GameNumber ProgressStore::startGame(Direction direction, const st
     for (Line& waiting : waiting_) {
       if (waiting.game == line.game) waiting.game = given;
     }
+    begun_[given] = begun(line.game);
+    begun_.erase(line.game);
     renumbered_.erase(line.game);
   }
   return given;

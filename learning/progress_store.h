@@ -20,6 +20,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,9 @@ class ProgressStore {
   void setAsideDamaged(const std::string& text, const std::string& error, Progress readable);
   void keepPreviousVersion(const std::string& text);
   void apply(const Line& line);
+  // The text holds the games of the progress as it was just read or written.
+  void storedAsRead();
+  GameRecord begun(GameNumber game) const;
   // Writes what waits; `wait` says whether the lock is waited for. Gives whether all is kept.
   bool flush(bool wait);
   void writeWaiting();
@@ -96,6 +100,11 @@ class ProgressStore {
   std::vector<Line> waiting_;
   // A game's number that another program took meanwhile: the one it has now.
   std::map<GameNumber, GameNumber> renumbered_;
+  // This run's games as begun, by the number startGame() gave, and the games that the text
+  // holds as last read or written: an answer whose game the text lost (removed by hand
+  // meanwhile) goes with its game's start again.
+  std::map<GameNumber, GameRecord> begun_;
+  std::set<GameNumber> stored_;
   int answers_ = 0, kept_ = 0;
   int waitedUpTo_ = 0;       // the last answer that could not be written at once
   std::string failure_;      // why the lines wait

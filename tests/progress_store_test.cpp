@@ -285,6 +285,25 @@ TEST(ProgressStore, APassingFailureLosesNothing) {
   }
 }
 
+// The progress removed by hand while answers wait: it is written anew with them, their
+// game's start included, and reads back whole.
+TEST(ProgressStore, AProgressRemovedWhileAnswersWaitIsWrittenAnewWithThem) {
+  console::MemoryStorage storage(Monday);
+  learning::ProgressStore store(storage);
+  const int game = store.startGame(Direction::forward, "built-in");
+  store.record(game, Judgement::right, Word(1));
+  storage.failWrites("cannot write memory:progress: Input/output error");
+  store.record(game, Judgement::wrong, Word(2));
+  storage.texts().erase("progress");
+  storage.failWrites("");
+  store.record(game, Judgement::wrong, Word(3));
+  const auto reading = learning::ReadProgress(storage.texts().at("progress"));
+  ASSERT_TRUE(reading.progress) << reading.error;
+  EXPECT_EQ(reading.progress->games.at(game).words, 2);
+  EXPECT_EQ(AnswerLines(storage.texts().at("progress")),
+            (std::vector<std::string>{"woord2", "woord3"}));
+}
+
 // A game begun while another KAVOR keeps the lock takes the next number it knows of; where
 // the other took that number meanwhile, it is given the one after, its answers with it.
 TEST(ProgressStore, AGameBegunWhileTheLockIsKeptTakesAFreeNumberOnceWritten) {
@@ -418,6 +437,46 @@ TEST(ProgressStore, APowerCutAtAnyStepLosesNoKeptAnswer) {
     EXPECT_FALSE(again.synced().contains("progress.damaged-2025-12-29"));
   }
   EXPECT_GT(cuts, 20);
+}
+
+// A power cut at every step of a start that finds the progress damaged: the damaged text
+// survives whole (still in place, or set aside), and what could be read of it is not lost.
+TEST(ProgressStore, APowerCutWhileDamageIsRepairedLosesNeitherTheDamagedTextNorWhatItHeld) {
+  CrashStorage::Texts before;
+  {
+    CrashStorage storage(Monday);
+    learning::ProgressStore store(storage);
+    const int game = store.startGame(Direction::forward, "built-in");
+    store.record(game, Judgement::right, Word(1));
+    store.record(game, Judgement::wrong, Word(2));
+    before = storage.synced();
+  }
+  const std::string damaged = before.at("progress") + "garbage\n";
+  before["progress"] = damaged;
+  long cuts = 0;
+  for (long cutAt = 0;; ++cutAt) {
+    CrashStorage storage(Monday, before, cutAt, static_cast<unsigned>(cutAt));
+    int kept = 2;
+    try {
+      learning::ProgressStore store(storage);
+      const int game = store.startGame(Direction::forward, "built-in");
+      store.record(game, Judgement::right, Word(3));
+      ++kept;
+    } catch (const CrashStorage::PowerCut&) {
+    }
+    if (!storage.cut()) break;
+    ++cuts;
+    SCOPED_TRACE("power cut at step " + std::to_string(cutAt));
+    const auto& synced = storage.synced();
+    const auto aside = synced.find("progress.damaged-2025-12-29");
+    EXPECT_TRUE(synced.at("progress") == damaged ||
+                (aside != synced.end() && aside->second == damaged))
+        << "the damaged text is gone";
+    CrashStorage again(Monday, synced);
+    learning::ProgressStore after(again);
+    EXPECT_GE(Answers(after.progress()), kept);
+  }
+  EXPECT_GT(cuts, 5);
 }
 
 // A whole --learn game on the virtual machine, its power cut at every step of its store:
