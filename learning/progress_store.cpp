@@ -63,11 +63,11 @@ void ProgressStore::load(Moment moment) {
       return;
     }
     if (moment == Moment::again) {
-      setAsideDamaged(*text, reading.error, std::move(reading.readable));
+      setAsideDamaged(*text, reading.error, reading.readable);
       return;
     }
     try {
-      setAsideDamaged(*text, reading.error, std::move(reading.readable));
+      setAsideDamaged(*text, reading.error, reading.readable);
     } catch (const console::StorageError& error) {
       refuse(error.what());
       progress_ = std::move(reading.readable);
@@ -93,7 +93,7 @@ void ProgressStore::load(Moment moment) {
 }
 
 void ProgressStore::setAsideDamaged(const std::string& text, const std::string& error,
-                                    Progress readable) {
+                                    const Progress& readable) {
   // Kept beside, whole, under a name of its own, and only then begun anew.
   const std::string date = DateText(storage_.today());
   std::string aside = std::string(Name) + ".damaged-" + date;
@@ -101,7 +101,6 @@ void ProgressStore::setAsideDamaged(const std::string& text, const std::string& 
     aside = std::string(Name) + ".damaged-" + date + "-" + std::to_string(n);
   }
   storage_.replace(aside, text);
-  readable.compactable = false;
   storage_.replace(Name, WriteProgress(readable));
   std::string message = storage_.describe(Name) + " was damaged (" + error + "); it is kept as " +
                         storage_.describe(aside) + " and a new one was begun";
@@ -114,7 +113,8 @@ void ProgressStore::setAsideDamaged(const std::string& text, const std::string& 
                count(pairs, "pair");
   }
   note(std::move(message));
-  progress_ = std::move(readable);
+  progress_ = readable;
+  progress_.compactable = false;
   stamp_ = storage_.stamp(Name);
 }
 

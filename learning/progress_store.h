@@ -79,7 +79,7 @@ class ProgressStore {
   // Reads the progress again where it changed since last read, with this run's lines that
   // wait on it. Under the lock.
   void refresh();
-  void setAsideDamaged(const std::string& text, const std::string& error, Progress readable);
+  void setAsideDamaged(const std::string& text, const std::string& error, const Progress& readable);
   void keepPreviousVersion(const std::string& text);
   void apply(const Line& line);
   // The text holds the games of the progress as it was just read or written.
