@@ -412,6 +412,24 @@ TEST(LearnRun, DamageIsToldBeforeTheScreenIsTakenOver) {
   EXPECT_EQ(session.exitStatus(), 0);
 }
 
+// A lock that a signal cuts short every time (strace makes each flock fail with EINTR) is
+// tried again a bounded number of times, not for ever: the game starts and plays on, and
+// the learner is told why nothing was kept.
+TEST(LearnRun, ALockCutShortForEverIsGivenUpOn) {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is not installed (Debian's strace package)";
+  }
+  Folder folder("kavor-eintr");
+  const fs::path state = folder.path / "state";
+  Learner learner(state, "--learn", "",
+                  "strace -qq -o /dev/null -e trace=flock -e inject=flock:error=EINTR");
+  ASSERT_TRUE(learner.startGame()) << learner.session().screen();
+  learner.answerWrong();
+  ASSERT_TRUE(learner.judged());
+  EXPECT_EQ(learner.leave(), 0);
+  EXPECT_NE(learner.err().find("Interrupted system call"), std::string::npos) << learner.err();
+}
+
 TEST(LearnRun, TheStoreIsPrivate) {
   Folder folder("kavor-private");
   const fs::path state = folder.path / "state";
