@@ -44,7 +44,8 @@ void CheckTrusted(int fd, const std::string& what, mode_t mode) {
     throw StorageError(what + " belongs to another user (uid " + std::to_string(status.st_uid) +
                        "), so kavor neither reads nor writes it");
   }
-  if ((status.st_mode & 077) != 0 && ::fchmod(fd, mode) != 0) {
+  // On a file system mounted read-only no one can write it: it is read as it is.
+  if ((status.st_mode & 077) != 0 && ::fchmod(fd, mode) != 0 && errno != EROFS) {
     Fail("cannot make " + what + " private", errno);
   }
 }
