@@ -16,7 +16,8 @@ ProgressStore::ProgressStore(console::Storage& storage) : storage_(storage) {
 
 ProgressStore::~ProgressStore() {
   try {
-    finish();
+    // Once only: the learner has been told what finish() left.
+    if (!finished_) finish();
   } catch (...) {
     // The end of a store that can no longer be reached: what waits is lost with the run.
   }
@@ -265,6 +266,7 @@ void ProgressStore::record(GameNumber game, Judgement judgement, const WordPair&
 
 void ProgressStore::finish() {
   flush(true);
+  finished_ = true;
 }
 
 std::optional<std::string> ProgressStore::waiting() const {

@@ -36,7 +36,7 @@ class ProgressStore {
 
   // Reads the progress, repairs or sets aside what needs it and compacts the journal.
   explicit ProgressStore(console::Storage& storage);
-  // Tries to write what still waits.
+  // Tries to write what still waits, where finish() was not called.
   ~ProgressStore();
   ProgressStore(const ProgressStore&) = delete;
   ProgressStore& operator=(const ProgressStore&) = delete;
@@ -95,6 +95,7 @@ class ProgressStore {
   console::Storage& storage_;
   Progress progress_;
   bool keeping_ = true;
+  bool finished_ = false;
   std::optional<std::string> stamp_;  // of the text as last read or written
   bool stale_ = false;                // read again at the next chance, whatever its stamp
   std::vector<Line> waiting_;
