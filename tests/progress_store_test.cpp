@@ -532,24 +532,37 @@ TEST(ProgressStore, AWholeGameCutAtEveryStepShowedNoVerdictItHadNotKept) {
 
 // ---- Two programs ----
 
-// Two programs on the same folder, with the real lock, each starting again and again (and
-// so folding the journal while the other appends to it): none loses an answer, no game
-// number is given twice.
-TEST(ProgressStore, TwoProgramsAtOnceLoseNothing) {
+// Programs on the same folder at once, with the real lock, each starting again and again
+// (and so folding the journal while the others append to it), on a fresh store or one with
+// years of history: none loses an answer or is told of trouble, no game number is given
+// twice.
+struct ManyPrograms {
+  int programs, runs, history;
+};
+
+void PlayAtOnce(const ManyPrograms& many) {
   namespace fs = std::filesystem;
   const fs::path folder =
-      fs::temp_directory_path() / ("kavor-two-stores-" + std::to_string(::getpid()));
+      fs::temp_directory_path() / ("kavor-many-stores-" + std::to_string(::getpid()));
   fs::remove_all(folder);
-  constexpr int Runs = 40, Words = 5;
+  constexpr int Words = 5;
+  if (many.history > 0) {
+    Progress progress;
+    progress.games[1] = {1, Monday, Direction::forward, "built-in", 0, 0, 0};
+    for (int i = 0; i < many.history; ++i) {
+      progress.record(1, Monday, Judgement::right, {"Alt" + std::to_string(i), "oud"});
+    }
+    console::FileStorage(folder / "kavor").replace("progress", learning::WriteProgress(progress));
+  }
   std::vector<pid_t> children;
-  for (int program = 0; program < 2; ++program) {
+  for (int program = 0; program < many.programs; ++program) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       int status = 0;
       try {
         console::FileStorage storage(folder / "kavor");
-        for (int run = 0; run < Runs; ++run) {
+        for (int run = 0; run < many.runs; ++run) {
           learning::ProgressStore store(storage);
           const int game = store.startGame(Direction::forward, "built-in");
           for (int i = 0; i < Words; ++i) {
@@ -574,14 +587,25 @@ TEST(ProgressStore, TwoProgramsAtOnceLoseNothing) {
   const auto reading = learning::ReadProgress(storage.read("progress").value_or(""));
   fs::remove_all(folder);
   ASSERT_TRUE(reading.progress) << reading.error;
-  EXPECT_EQ(reading.progress->games.size(), 2u * Runs);
-  EXPECT_EQ(Answers(*reading.progress), 2 * Runs * Words);
-  for (int program = 0; program < 2; ++program) {
-    for (int i = 0; i < Runs * Words; ++i) {
-      EXPECT_NE(reading.progress->find(Direction::forward, Word(program * 1000 + i)), nullptr)
-          << program << " " << i;
+  const int history = many.history > 0 ? 1 : 0;
+  EXPECT_EQ(reading.progress->games.size(),
+            static_cast<std::size_t>(many.programs * many.runs + history));
+  EXPECT_EQ(Answers(*reading.progress), many.programs * many.runs * Words + many.history);
+  int missing = 0;
+  for (int program = 0; program < many.programs; ++program) {
+    for (int i = 0; i < many.runs * Words; ++i) {
+      missing += reading.progress->find(Direction::forward, Word(program * 1000 + i)) == nullptr;
     }
   }
+  EXPECT_EQ(missing, 0);
+}
+
+TEST(ProgressStore, TwoProgramsAtOnceLoseNothing) {
+  PlayAtOnce({.programs = 2, .runs = 40, .history = 0});
+}
+
+TEST(ProgressStore, TwentyProgramsAtOnceOnYearsOfHistoryLoseNothing) {
+  PlayAtOnce({.programs = 20, .runs = 2, .history = 20000});
 }
 
 }  // namespace
