@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "game/game_layout.h"
-#include "terminal/file_storage.h"
+#include "terminal/text_file.h"
 #include "vocabulary/word_list.h"
 
 namespace {

@@ -4,6 +4,7 @@ namespace console {
 
 std::optional<std::string> MemoryStorage::read(std::string_view name) {
   if (!readFailure_.empty()) throw StorageError(readFailure_);
+  ++reads_;
   const auto found = texts_.find(name);
   if (found == texts_.end()) return std::nullopt;
   return found->second;
@@ -25,7 +26,22 @@ void MemoryStorage::append(std::string_view name, std::string_view text) {
   ++writes_;
 }
 
+std::optional<std::string> MemoryStorage::stamp(std::string_view name) {
+  if (!readFailure_.empty()) throw StorageError(readFailure_);
+  const auto found = texts_.find(name);
+  if (found == texts_.end()) return std::nullopt;
+  return std::to_string(found->second.size()) + ":" +
+         std::to_string(std::hash<std::string>{}(found->second));
+}
+
+bool MemoryStorage::tryExclusive(const std::function<void()>& work) {
+  if (lockHeld_) return false;
+  exclusive(work);
+  return true;
+}
+
 void MemoryStorage::exclusive(const std::function<void()>& work) {
+  if (lockHeld_) throw StorageError("cannot lock memory:lock: another kavor keeps it");
   // One program on one thread: nesting would deadlock a real store, so it is a fault here.
   if (inExclusive_) throw std::logic_error("exclusive work within exclusive work");
   inExclusive_ = true;

@@ -18,6 +18,8 @@ class MemoryStorage : public Storage {
   void replace(std::string_view name, std::string_view text) override;
   void append(std::string_view name, std::string_view text) override;
   void exclusive(const std::function<void()>& work) override;
+  bool tryExclusive(const std::function<void()>& work) override;
+  std::optional<std::string> stamp(std::string_view name) override;
   Day today() override { return today_; }
   std::string describe(std::string_view name) const override {
     return "memory:" + std::string(name);
@@ -28,9 +30,13 @@ class MemoryStorage : public Storage {
   void failWrites(std::string reason) { writeFailure_ = std::move(reason); }
   // From now on read() throws StorageError(reason).
   void failReads(std::string reason) { readFailure_ = std::move(reason); }
+  // While set, another program holds the lock: exclusive() throws, tryExclusive() waits
+  // for nothing and runs nothing.
+  void holdLock(bool held) { lockHeld_ = held; }
   // The texts, for the test to look at or to damage.
   std::map<std::string, std::string, std::less<>>& texts() { return texts_; }
   int writes() const { return writes_; }
+  int reads() const { return reads_; }
 
  private:
   void checkWrite() const;
@@ -38,8 +44,9 @@ class MemoryStorage : public Storage {
   Day today_;
   std::map<std::string, std::string, std::less<>> texts_;
   std::string writeFailure_, readFailure_;
-  int writes_ = 0;
+  int writes_ = 0, reads_ = 0;
   bool inExclusive_ = false;
+  bool lockHeld_ = false;
 };
 
 }  // namespace console

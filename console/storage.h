@@ -14,12 +14,19 @@
 //   of two programs at once never mix within one call.
 // - exclusive(work) runs `work` while no other program using the same store (a second
 //   terminal, a second tab) runs exclusive work of its own: read, decide, write as one step.
+//   It waits a bounded time for another program's work to end, then throws.
+// - tryExclusive(work) does the same without waiting: where another program's work is
+//   going on it runs nothing and gives false, for the caller to try again later.
+// - stamp(name) identifies the text as it stands, at less cost than reading it: a text that
+//   changed has another stamp. Nothing when there is no such text.
+// - A text larger than MaxTextBytes is refused by read(), never loaded.
 // - today() is the day of the store's calendar, for the dates it keeps.
 // - describe(name) names the text for the learner: a path, a key.
 // Every operation but describe() throws StorageError with a message for the learner when
 // the machine refuses it (no space, no right to write, no home folder).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -36,6 +43,9 @@ class StorageError : public std::runtime_error {
 // Days since 1970-01-01 in the learner's own calendar.
 using Day = int;
 
+// The largest text a store holds: ten years of daily study take a few MiB.
+inline constexpr std::size_t MaxTextBytes = 64 * 1024 * 1024;
+
 class Storage {
  public:
   virtual ~Storage() = default;
@@ -44,6 +54,17 @@ class Storage {
   virtual void replace(std::string_view name, std::string_view text) = 0;
   virtual void append(std::string_view name, std::string_view text) = 0;
   virtual void exclusive(const std::function<void()>& work) = 0;
+  // A store whose other programs cannot be asked without waiting waits.
+  virtual bool tryExclusive(const std::function<void()>& work) {
+    exclusive(work);
+    return true;
+  }
+  // A store with nothing cheaper reads the text and stamps it with its size and a hash.
+  virtual std::optional<std::string> stamp(std::string_view name) {
+    const std::optional<std::string> text = read(name);
+    if (!text) return std::nullopt;
+    return std::to_string(text->size()) + ":" + std::to_string(std::hash<std::string>{}(*text));
+  }
   virtual Day today() = 0;
   virtual std::string describe(std::string_view name) const = 0;
 };

@@ -33,6 +33,14 @@ std::vector<WordPair> Drill::missed() const {
   return pairs;
 }
 
+void Drill::finish() {
+  if (store_) store_->finish();
+}
+
+std::optional<std::string> Drill::waiting() const {
+  return store_ ? store_->waiting() : std::nullopt;
+}
+
 std::vector<std::string> Drill::messages() const {
   return store_ ? store_->messages() : std::vector<std::string>{};
 }

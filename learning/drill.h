@@ -48,8 +48,13 @@ class Drill {
   // The pairs missed in the last game, in the order first missed; none without learning.
   std::vector<WordPair> missed() const;
 
-  // What the learner is to be told of the keeping of their progress; none without learning.
+  // The end of the run: what of the progress still waits is written, if it can be.
+  void finish();
+  // What the learner is to be told of the keeping of their progress, at any moment (before
+  // the first game, at the end); none without learning.
   std::vector<std::string> messages() const;
+  // What of the run waits to be kept, for a notice while the game goes on.
+  std::optional<std::string> waiting() const;
 
  private:
   std::optional<game::GameWords> words_;

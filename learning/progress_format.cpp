@@ -179,10 +179,14 @@ ProgressReading ReadProgress(std::string_view text) {
       return reading;
     }
     if (line.empty() || line.starts_with('#')) continue;
-    if (!reader.read(line)) {
+    // A damaged line is named and passed over, so that what is readable is kept.
+    if (!reader.read(line) && reading.error.empty()) {
       reading.error = "line " + std::to_string(lineNumber) + ": damaged";
-      return reading;
     }
+  }
+  if (!reading.error.empty()) {
+    reading.readable = std::move(progress);
+    return reading;
   }
   if (lineNumber == 0 || (lineNumber == 1 && progress.compactable)) {
     reading.error = "line 1: not KAVOR's progress";

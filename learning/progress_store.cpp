@@ -5,113 +5,289 @@
 namespace learning {
 
 ProgressStore::ProgressStore(console::Storage& storage) : storage_(storage) {
-  underLock([this] { reload(true); });
+  try {
+    storage_.exclusive([this] { load(Moment::start); });
+  } catch (const console::StorageError&) {
+    // The lock could not be had: read as it stands, and write when it can be had.
+    load(Moment::startUnlocked);
+  }
+  storedAsRead();
 }
 
-void ProgressStore::writeFailed(const std::string& reason) {
-  if (!writable_) return;
-  writable_ = false;
-  messages_.push_back("the progress of this run was not kept: " + reason);
+ProgressStore::~ProgressStore() {
+  try {
+    // Once only: the learner has been told what finish() left.
+    if (!finished_) finish();
+  } catch (...) {
+    // The end of a store that can no longer be reached: what waits is lost with the run.
+  }
 }
 
-bool ProgressStore::reload(bool compact) {
+void ProgressStore::refuse(const std::string& reason) {
+  if (!keeping_) return;
+  keeping_ = false;
+  note("the progress of this run was not kept: " + reason);
+}
+
+ProgressStore::GameNumber ProgressStore::current(GameNumber game) const {
+  const auto found = renumbered_.find(game);
+  return found == renumbered_.end() ? game : found->second;
+}
+
+void ProgressStore::load(Moment moment) {
   const std::string where = storage_.describe(Name);
   std::optional<std::string> text;
   try {
+    // Stamped before it is read: a change in between is read again next time.
+    stamp_ = storage_.stamp(Name);
     text = storage_.read(Name);
   } catch (const console::StorageError& error) {
-    writeFailed(error.what());
-    return false;
-  }
-  if (!text) {
-    progress_ = Progress{};
-    return false;
-  }
-  ProgressReading reading = ReadProgress(*text);
-  if (reading.progress) {
-    progress_ = std::move(*reading.progress);
-    if (compact && progress_.compactable && writable_) {
-      storage_.replace(Name, WriteProgress(progress_));
-      progress_.compactable = false;
-    }
-    return true;
-  }
-  if (reading.otherVersion) {
-    writeFailed(where + " was written by a newer KAVOR and is left as it is");
-    return true;
-  }
-  if (!writable_) {
-    if (!damageTold_) messages_.push_back(where + " is damaged (" + reading.error + ")");
-    damageTold_ = true;
-    return true;
-  }
-  // Kept beside under a name of its own, and only then begun anew.
-  const std::string date = DateText(storage_.today());
-  std::string aside = std::string(Name) + ".damaged-" + date;
-  for (int n = 2; storage_.read(aside); ++n) {
-    aside = std::string(Name) + ".damaged-" + date + "-" + std::to_string(n);
-  }
-  storage_.replace(aside, *text);
-  progress_ = Progress{};
-  storage_.replace(Name, WriteProgress(progress_));
-  messages_.push_back(where + " was damaged (" + reading.error + "); it is kept as " +
-                      storage_.describe(aside) + " and a new one was begun");
-  damageTold_ = true;
-  return true;
-}
-
-void ProgressStore::underLock(const std::function<void()>& work) {
-  try {
-    if (writable_) {
-      storage_.exclusive(work);
-      return;
-    }
-  } catch (const console::StorageError& error) {
-    writeFailed(error.what());
-  }
-  // Without the lock nothing is written: what there is, read as it stands.
-  try {
-    work();
-  } catch (const console::StorageError& error) {
-    writeFailed(error.what());
-  }
-}
-
-int ProgressStore::startGame(Direction direction, const std::string& list) {
-  GameRecord game;
-  game.date = storage_.today();
-  game.direction = direction;
-  game.list = StoredListName(list);
-  underLock([&] {
-    const bool stored = !aheadOfStore_ && reload(false);
-    game.number = progress_.games.empty() ? 1 : progress_.games.rbegin()->first + 1;
-    if (!writable_) return;
-    const std::string line = GameStartLine(game);
-    if (stored) {
-      storage_.append(Name, line);
-    } else {
-      storage_.replace(Name, WriteProgress(Progress{}) + line);
-    }
-  });
-  progress_.games[game.number] = game;
-  if (!writable_) aheadOfStore_ = true;
-  return game.number;
-}
-
-void ProgressStore::record(int game, Judgement judgement, const WordPair& pair,
-                           long long milliseconds) {
-  const console::Day day = storage_.today();
-  progress_.record(game, day, judgement, pair, milliseconds);
-  if (!writable_) {
-    aheadOfStore_ = true;
+    if (moment == Moment::again) throw;
+    refuse(error.what());
     return;
   }
-  try {
-    storage_.exclusive([&] { storage_.append(Name, AnswerLine(game, day, judgement, pair)); });
-  } catch (const console::StorageError& error) {
-    writeFailed(error.what());
-    aheadOfStore_ = true;
+  stale_ = false;
+  if (!text) {
+    progress_ = Progress{};
+    return;
   }
+  ProgressReading reading = ReadProgress(*text);
+  if (reading.otherVersion) {
+    refuse(where + " was written by a newer KAVOR and is left as it is");
+    return;
+  }
+  if (!reading.progress) {
+    if (moment == Moment::startUnlocked) {
+      // Set aside at the first write, under the lock; until then what could be read.
+      progress_ = std::move(reading.readable);
+      stale_ = true;
+      return;
+    }
+    if (moment == Moment::again) {
+      setAsideDamaged(*text, reading.error, reading.readable);
+      return;
+    }
+    try {
+      setAsideDamaged(*text, reading.error, reading.readable);
+    } catch (const console::StorageError& error) {
+      refuse(error.what());
+      progress_ = std::move(reading.readable);
+      note(where + " is damaged (" + reading.error + ")");
+    }
+    return;
+  }
+  progress_ = std::move(*reading.progress);
+  if (moment == Moment::startUnlocked) return;
+  if (reading.version == 1) {
+    keepPreviousVersion(*text);
+  } else if (moment == Moment::start && progress_.compactable) {
+    try {
+      storage_.replace(Name, WriteProgress(progress_));
+      progress_.compactable = false;
+      stamp_ = storage_.stamp(Name);
+    } catch (const console::StorageError& error) {
+      // No room for a second copy: the journal goes on growing, nothing is lost.
+      note("the progress could not be folded together (" + std::string(error.what()) +
+           "); the answers are added to it as before");
+    }
+  }
+}
+
+void ProgressStore::setAsideDamaged(const std::string& text, const std::string& error,
+                                    const Progress& readable) {
+  // Kept beside, whole, under a name of its own, and only then begun anew.
+  const std::string date = DateText(storage_.today());
+  std::string aside = std::string(Name) + ".damaged-" + date;
+  for (int n = 2; storage_.stamp(aside); ++n) {
+    aside = std::string(Name) + ".damaged-" + date + "-" + std::to_string(n);
+  }
+  storage_.replace(aside, text);
+  storage_.replace(Name, WriteProgress(readable));
+  std::string message = storage_.describe(Name) + " was damaged (" + error + "); it is kept as " +
+                        storage_.describe(aside) + " and a new one was begun";
+  const std::size_t pairs = readable.pairs[0].size() + readable.pairs[1].size();
+  if (pairs > 0 || !readable.games.empty()) {
+    const auto count = [](std::size_t n, const std::string& what) {
+      return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    message += " from what could be read of it: " + count(readable.games.size(), "game") + ", " +
+               count(pairs, "pair");
+  }
+  note(std::move(message));
+  progress_ = readable;
+  progress_.compactable = false;
+  stamp_ = storage_.stamp(Name);
+}
+
+void ProgressStore::keepPreviousVersion(const std::string& text) {
+  const std::string aside = std::string(Name) + ".version-1";
+  try {
+    // The first one kept is the learner's own old text; a later one is never put over it.
+    if (!storage_.stamp(aside)) storage_.replace(aside, text);
+    storage_.replace(Name, WriteProgress(progress_));
+    progress_.compactable = false;
+    stamp_ = storage_.stamp(Name);
+  } catch (const console::StorageError& error) {
+    // Read as it is again at the next start; the answers are added to it meanwhile.
+    note("the progress could not be written in this version (" + std::string(error.what()) +
+         "); the answers are added to it as before");
+  }
+}
+
+void ProgressStore::apply(const Line& line) {
+  const GameNumber number = current(line.game);
+  if (line.start || !progress_.games.contains(number)) {
+    GameRecord game = line.start ? line.record : begun(line.game);
+    game.number = number;
+    progress_.games[number] = game;
+  }
+  if (!line.start) {
+    progress_.record(number, line.day, line.judgement, line.pair, line.milliseconds);
+  }
+}
+
+GameRecord ProgressStore::begun(GameNumber game) const {
+  const auto found = begun_.find(game);
+  return found == begun_.end() ? GameRecord{} : found->second;
+}
+
+void ProgressStore::storedAsRead() {
+  stored_.clear();
+  for (const auto& [number, game] : progress_.games) stored_.insert(number);
+}
+
+void ProgressStore::refresh() {
+  if (!stale_ && storage_.stamp(Name) == stamp_) return;
+  load(Moment::again);
+  if (!keeping_) return;
+  storedAsRead();
+  // The lines that wait, on the progress as it is now; a game's number that another program
+  // took meanwhile is given up for the next free one.
+  for (const Line& line : waiting_) {
+    if (line.start && progress_.games.contains(current(line.game))) {
+      renumbered_[line.game] = progress_.games.rbegin()->first + 1;
+    }
+    apply(line);
+  }
+}
+
+void ProgressStore::writeWaiting() {
+  refresh();
+  if (!keeping_) return;
+  std::string text;
+  std::set<GameNumber> written = stored_;
+  for (const Line& line : waiting_) {
+    const GameNumber number = current(line.game);
+    if (line.start || !written.contains(number)) {
+      GameRecord game = line.start ? line.record : begun(line.game);
+      game.number = number;
+      text += GameStartLine(game);
+      written.insert(number);
+    }
+    if (!line.start) text += AnswerLine(number, line.day, line.judgement, line.pair);
+  }
+  if (stamp_) {
+    storage_.append(Name, text);
+  } else {
+    storage_.replace(Name, WriteProgress(Progress{}) + text);
+  }
+  // Kept: nothing below may fail in a way that writes them twice.
+  if (!failure_.empty() && !onlyLocked_ && waitedUpTo_ > kept_) {
+    note("answers " + std::to_string(kept_ + 1) + " to " + std::to_string(waitedUpTo_) +
+         " of this run waited (" + failure_ + ") and were kept later");
+  }
+  waiting_.clear();
+  stored_ = std::move(written);
+  kept_ = answers_;
+  failure_.clear();
+  onlyLocked_ = false;
+  try {
+    stamp_ = storage_.stamp(Name);
+  } catch (const console::StorageError&) {
+    stale_ = true;
+  }
+}
+
+bool ProgressStore::flush(bool wait) {
+  if (!keeping_ || waiting_.empty()) return true;
+  try {
+    const auto work = [this] { writeWaiting(); };
+    if (wait) {
+      storage_.exclusive(work);
+    } else if (!storage_.tryExclusive(work)) {
+      if (failure_.empty()) onlyLocked_ = true;
+      failure_ = "another kavor keeps " + storage_.describe("lock") + " locked";
+      waitedUpTo_ = answers_;
+    }
+  } catch (const console::StorageError& error) {
+    failure_ = error.what();
+    onlyLocked_ = false;
+    waitedUpTo_ = answers_;
+  }
+  return waiting_.empty();
+}
+
+ProgressStore::GameNumber ProgressStore::startGame(Direction direction, const std::string& list) {
+  Line line;
+  line.start = true;
+  line.record.date = storage_.today();
+  line.record.direction = direction;
+  line.record.list = StoredListName(list);
+  line.game = progress_.games.empty() ? 1 : progress_.games.rbegin()->first + 1;
+  line.record.number = line.game;
+  begun_[line.game] = line.record;
+  apply(line);
+  if (!keeping_) return line.game;
+  waiting_.push_back(line);
+  flush(false);
+  // The caller holds the number the game has now.
+  const GameNumber given = current(line.game);
+  if (given != line.game) {
+    for (Line& waiting : waiting_) {
+      if (waiting.game == line.game) waiting.game = given;
+    }
+    begun_[given] = begun(line.game);
+    begun_.erase(line.game);
+    renumbered_.erase(line.game);
+  }
+  return given;
+}
+
+void ProgressStore::record(GameNumber game, Judgement judgement, const WordPair& pair,
+                           long long milliseconds) {
+  Line line;
+  line.milliseconds = milliseconds;
+  line.game = game;
+  line.day = storage_.today();
+  line.judgement = judgement;
+  line.pair = pair;
+  ++answers_;
+  apply(line);
+  if (!keeping_) return;
+  waiting_.push_back(line);
+  flush(false);
+}
+
+void ProgressStore::finish() {
+  flush(true);
+  finished_ = true;
+}
+
+std::optional<std::string> ProgressStore::waiting() const {
+  if (!keeping_ || waiting_.empty()) return std::nullopt;
+  if (kept_ == 0) return "the progress of this run was not kept: " + failure_;
+  if (kept_ == answers_) {
+    return "every answer of this run is kept, but not the start of its last game: " + failure_;
+  }
+  return "the progress of this run was kept up to answer " + std::to_string(kept_) + " of " +
+         std::to_string(answers_) + "; the last " + std::to_string(answers_ - kept_) +
+         " were not: " + failure_;
+}
+
+std::vector<std::string> ProgressStore::messages() const {
+  std::vector<std::string> all = notes_;
+  if (auto line = waiting()) all.push_back(std::move(*line));
+  return all;
 }
 
 }  // namespace learning

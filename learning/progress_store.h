@@ -2,16 +2,25 @@
 // records, then a journal of the games begun and the answers judged since, one line each.
 // Every line is appended under the store's lock as soon as it is known, so a kill loses
 // at most the word in flight and two programs at once lose nothing of each other's; the
-// next start folds the journal into the records again (compacting: replace, atomically).
+// start folds the journal into the records again (compacting: replace, atomically).
 //
-// Nothing here ever stops a game. A progress that cannot be read or understood is never
-// overwritten: a damaged one is kept beside as "progress.damaged-DATE" and a new one
-// begun; one that cannot be read, or one of a newer version, is left alone and this run
-// keeps nothing. A store that cannot be written keeps nothing more of the run. Either way
-// messages() says so, for the learner to read once the screen is given back.
+// Nothing here ever stops a game, and no failure lasts longer than its cause:
+// - A line that cannot be written now (a full disk, a lock another KAVOR keeps, a folder
+//   that cannot be written) waits in memory, in order, and goes with the next one that
+//   can be written; finish() tries once more, waiting a while for the lock. The lock is
+//   never waited for during a game. A compaction without room leaves the file as it is.
+// - A damaged progress is never overwritten: it is kept beside, whole, as
+//   "progress.damaged-DATE", and a new one is begun from every record and answer that
+//   could be read of it. One of the version before is kept beside as "progress.version-1"
+//   and written anew in this version.
+// - One that cannot be read (too large, not the learner's, unreadable) or of a newer
+//   version is left alone, and this run keeps nothing.
+// messages() says what the learner is to know of it, at any moment.
 #pragma once
 
-#include <functional>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,38 +32,88 @@ namespace learning {
 class ProgressStore {
  public:
   static constexpr std::string_view Name = "progress";
+  using GameNumber = decltype(GameRecord::number);
 
+  // Reads the progress, repairs or sets aside what needs it and compacts the journal.
   explicit ProgressStore(console::Storage& storage);
+  // Tries to write what still waits, where finish() was not called.
+  ~ProgressStore();
+  ProgressStore(const ProgressStore&) = delete;
+  ProgressStore& operator=(const ProgressStore&) = delete;
 
   // The progress as last read, with this run's answers.
   const Progress& progress() const { return progress_; }
   console::Day today() { return storage_.today(); }
-  // Reads the progress again (another program may have added to it) and begins a game in
-  // it; gives the game's number.
-  int startGame(Direction direction, const std::string& list);
+  // Begins a game in the progress, read again where it changed (another program may have
+  // added to it); gives the game's number.
+  GameNumber startGame(Direction direction, const std::string& list);
   // `milliseconds`: from the word shown to Enter or time-out.
-  void record(int game, Judgement judgement, const WordPair& pair, long long milliseconds = 0);
+  void record(GameNumber game, Judgement judgement, const WordPair& pair,
+              long long milliseconds = 0);
+  // The end of the run: what waits is written, the lock waited for a while.
+  void finish();
 
-  // Lines for standard error, empty when all went well.
-  const std::vector<std::string>& messages() const { return messages_; }
+  // Lines for the learner (on standard error), empty when all went well: what happened to
+  // the progress, and what of this run's answers is not kept (yet).
+  std::vector<std::string> messages() const;
+  // What of this run waits to be kept, for a notice while the game goes on.
+  std::optional<std::string> waiting() const;
 
  private:
-  // Reads the progress; sets a damaged one aside; with `compact`, folds the journal in.
-  // Gives whether the store holds a progress text now.
-  bool reload(bool compact);
-  // Runs `work` under the store's lock; where the lock cannot be had, or nothing may be
-  // written, without it.
-  void underLock(const std::function<void()>& work);
-  void writeFailed(const std::string& reason);
+  // A journal line not yet written.
+  struct Line {
+    GameNumber game = 0;  // as startGame() gave it
+    bool start = false;
+    GameRecord record;  // start: the game
+    Day day = 0;
+    Judgement judgement{};
+    WordPair pair;
+    long long milliseconds = 0;  // from the word shown to Enter or time-out
+  };
+
+  enum class Moment {
+    start,          // under the lock: damage set aside, versions and the journal folded
+    startUnlocked,  // the lock could not be had: read only, the writing left for later
+    again,          // under the lock, with lines waiting: a failure to read is passing
+  };
+  // Reads the progress and deals with damage and versions; at the start, folds the
+  // journal. Where it cannot be used, this run keeps nothing (refuse).
+  void load(Moment moment);
+  // Reads the progress again where it changed since last read, with this run's lines that
+  // wait on it. Under the lock.
+  void refresh();
+  void setAsideDamaged(const std::string& text, const std::string& error, const Progress& readable);
+  void keepPreviousVersion(const std::string& text);
+  void apply(const Line& line);
+  // The text holds the games of the progress as it was just read or written.
+  void storedAsRead();
+  GameRecord begun(GameNumber game) const;
+  // Writes what waits; `wait` says whether the lock is waited for. Gives whether all is kept.
+  bool flush(bool wait);
+  void writeWaiting();
+  void refuse(const std::string& reason);
+  void note(std::string message) { notes_.push_back(std::move(message)); }
+  GameNumber current(GameNumber game) const;
 
   console::Storage& storage_;
   Progress progress_;
-  bool writable_ = true;
-  // Once nothing can be written, this run knows what the store lacks (its games and
-  // answers since): the store is not read again, or they would be forgotten.
-  bool aheadOfStore_ = false;
-  bool damageTold_ = false;
-  std::vector<std::string> messages_;
+  bool keeping_ = true;
+  bool finished_ = false;
+  std::optional<std::string> stamp_;  // of the text as last read or written
+  bool stale_ = false;                // read again at the next chance, whatever its stamp
+  std::vector<Line> waiting_;
+  // A game's number that another program took meanwhile: the one it has now.
+  std::map<GameNumber, GameNumber> renumbered_;
+  // This run's games as begun, by the number startGame() gave, and the games that the text
+  // holds as last read or written: an answer whose game the text lost (removed by hand
+  // meanwhile) goes with its game's start again.
+  std::map<GameNumber, GameRecord> begun_;
+  std::set<GameNumber> stored_;
+  int answers_ = 0, kept_ = 0;
+  int waitedUpTo_ = 0;       // the last answer that could not be written at once
+  std::string failure_;      // why the lines wait
+  bool onlyLocked_ = false;  // and it is only another KAVOR's lock, an everyday wait
+  std::vector<std::string> notes_;
 };
 
 }  // namespace learning

@@ -1,6 +1,9 @@
 // KAVOR: a vocabulary drill, German to Dutch, for one learner at a text terminal.
+#include <fcntl.h>
 #include <langinfo.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "console/console.h"
 #include "game/game_layout.h"
@@ -21,31 +25,16 @@
 #include "shell/command_line.h"
 #include "shell/program.h"
 #include "shell/progress_report.h"
+#include "shell/visible_text.h"
 #include "sound/audio_device.h"
 #include "terminal/file_storage.h"
 #include "terminal/terminal_machine.h"
+#include "terminal/text_file.h"
 #include "vocabulary/word_list.h"
 
 namespace {
 
-// Text from outside (an argument, TERM) as a message may show it: control characters as
-// visible escapes, so that none of them acts on the terminal.
-std::string visible(const std::string& text) {
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == 0x1b) {
-      shown += "\\e";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-      shown += escape;
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
+using shell::Visible;
 
 // An answer on standard output; one that cannot be written (a full disk, a closed pipe)
 // is an error.
@@ -57,11 +46,74 @@ int answer(const std::string& text) {
   return 0;
 }
 
-// What the drill has to say of the learner's progress, once the terminal is back.
-void tell(const learning::Drill& drill) {
+// What the drill has to say of the learner's progress that was not told yet; gives
+// whether there was anything.
+bool tell(const learning::Drill& drill, std::vector<std::string>& told) {
+  bool any = false;
   for (const std::string& message : drill.messages()) {
-    std::fprintf(stderr, "kavor: %s\n", visible(message).c_str());
+    if (std::find(told.begin(), told.end(), message) != told.end()) continue;
+    std::fprintf(stderr, "kavor: %s\n", Visible(message).c_str());
+    told.push_back(message);
+    any = true;
   }
+  return any;
+}
+
+// Whether the screen can be taken over: what the terminal machine checks first. A run that
+// cannot start must leave the progress as it is, so the store is opened only after this.
+bool AtATerminal() {
+  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) &&
+         (fcntl(STDIN_FILENO, F_GETFL) & O_ACCMODE) != O_WRONLY &&
+         (fcntl(STDOUT_FILENO, F_GETFL) & O_ACCMODE) != O_RDONLY;
+}
+
+// What the store found at its start (damage repaired, a progress it cannot use) is told
+// before the screen is taken over, while the learner can still leave to see to it; at a
+// terminal the program waits for Enter, so that the screen does not hide it.
+void tellBeforeTheGame(const learning::Drill& drill, std::vector<std::string>& told) {
+  if (!tell(drill, told) || !isatty(STDERR_FILENO)) return;
+  std::fputs("kavor: druk op Enter om te beginnen, of Ctrl+C om te stoppen\n", stderr);
+  for (int c = std::getchar(); c != '\n' && c != EOF; c = std::getchar()) {
+  }
+}
+
+#ifdef KAVOR_TEST_HOOKS
+// For the tests of a kill between keeping an answer and showing its verdict: with
+// KAVOR_TEST_HOLD_AFTER_KEEPING naming a FIFO, the program waits after each line it has
+// kept until the test writes a byte to it, so that the test can kill it there for certain.
+// (A stop signal would not do: tmux continues a pane's program that stops.)
+class HoldingStorage : public console::FileStorage {
+ public:
+  HoldingStorage(FileStorage storage, std::string fifo)
+      : FileStorage(std::move(storage)), fifo_(std::move(fifo)) {}
+  void append(std::string_view name, std::string_view text) override {
+    FileStorage::append(name, text);
+    const int fd = ::open(fifo_.c_str(), O_RDONLY | O_CLOEXEC);
+    char byte = 0;
+    if (fd >= 0 && ::read(fd, &byte, 1) >= 0) ::close(fd);
+  }
+
+ private:
+  std::string fifo_;
+};
+#endif
+
+// The store of --learn, in the learner's folder; without a home, one that keeps nothing and
+// says why at the end.
+std::unique_ptr<console::Storage> LearnersStorage() {
+  console::FileStorage storage = [] {
+    try {
+      return console::FileStorage(console::FileStorage::DefaultFolder());
+    } catch (const console::StorageError& error) {
+      return console::FileStorage::Unavailable(error.what());
+    }
+  }();
+#ifdef KAVOR_TEST_HOOKS
+  if (const char* fifo = std::getenv("KAVOR_TEST_HOLD_AFTER_KEEPING")) {
+    return std::make_unique<HoldingStorage>(std::move(storage), fifo);
+  }
+#endif
+  return std::make_unique<console::FileStorage>(std::move(storage));
 }
 
 // The pairs of the list the options name, or the exit status of a refusal.
@@ -77,7 +129,7 @@ int loadWords(const shell::Options& options, learning::Drill& drill) {
   try {
     bytes = console::ReadTextFile(file, vocabulary::MaxWordListBytes);
   } catch (const console::StorageError& error) {
-    std::fprintf(stderr, "kavor: %s\n", visible(error.what()).c_str());
+    std::fprintf(stderr, "kavor: %s\n", Visible(error.what()).c_str());
     return 2;
   }
   vocabulary::WordListRequest request;
@@ -89,11 +141,11 @@ int loadWords(const shell::Options& options, learning::Drill& drill) {
   request.fileName = file;
   vocabulary::WordListReading reading = vocabulary::ReadWordList(bytes, request);
   for (const vocabulary::WordListError& error : reading.errors) {
-    std::fprintf(stderr, "kavor: %s: %s\n", visible(vocabulary::ErrorPlace(file, error)).c_str(),
-                 visible(vocabulary::DescribeError(error)).c_str());
+    std::fprintf(stderr, "kavor: %s: %s\n", Visible(vocabulary::ErrorPlace(file, error)).c_str(),
+                 Visible(vocabulary::DescribeError(error)).c_str());
   }
   if (const std::string count = vocabulary::DescribeErrorCount(reading); !count.empty()) {
-    std::fprintf(stderr, "kavor: %s: %s\n", visible(file).c_str(), count.c_str());
+    std::fprintf(stderr, "kavor: %s: %s\n", Visible(file).c_str(), count.c_str());
   }
   if (reading.errorCount > 0) return 2;
   drill.drillOwnList(game::OwnWords(std::move(reading.pairs), std::move(reading.languages)));
@@ -118,20 +170,29 @@ int showStats(const shell::Options& options, const learning::Drill& drill) {
       learning::ProgressReading reading = learning::ReadProgress(*text);
       if (!reading.progress) {
         std::fprintf(stderr, "kavor: %s: %s\n",
-                     visible(storage.describe(learning::ProgressStore::Name)).c_str(),
-                     visible(reading.error).c_str());
+                     Visible(storage.describe(learning::ProgressStore::Name)).c_str(),
+                     Visible(reading.error).c_str());
         return 1;
       }
       progress = std::move(*reading.progress);
     }
   } catch (const console::StorageError& error) {
-    std::fprintf(stderr, "kavor: %s\n", visible(error.what()).c_str());
+    std::fprintf(stderr, "kavor: %s\n", Visible(error.what()).c_str());
     return 1;
   }
-  return answer(shell::ProgressReport(
+  const std::string report = shell::ProgressReport(
       progress, drill.words().pairs,
       options.reverse ? vocabulary::Direction::reverse : vocabulary::Direction::forward,
-      listName(options), today, utf8, options.newPerDay.value_or(learning::NewPairsPerDay)));
+      listName(options), today, utf8, options.newPerDay.value_or(learning::NewPairsPerDay));
+  // Line by line, so that only the line ends stay what they are.
+  std::string shown;
+  for (std::size_t at = 0; at < report.size();) {
+    const std::size_t end = std::min(report.find('\n', at), report.size());
+    shown += Visible(std::string_view(report).substr(at, end - at));
+    if (end < report.size()) shown += '\n';
+    at = end + 1;
+  }
+  return answer(shown);
 }
 
 // The command line: nothing starts the plain drill; --help, --version, --print-words and
@@ -142,7 +203,7 @@ int handleArguments(int argc, char** argv, learning::Drill& drill) {
   const auto parsed = shell::ParseCommandLine(
       std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
   if (const auto* refusal = std::get_if<std::string>(&parsed)) {
-    std::fprintf(stderr, "kavor: %s\n%s", visible(*refusal).c_str(),
+    std::fprintf(stderr, "kavor: %s\n%s", Visible(*refusal).c_str(),
                  std::string(shell::UsageLine).c_str());
     return 2;
   }
@@ -164,18 +225,10 @@ int handleArguments(int argc, char** argv, learning::Drill& drill) {
   if (const int status = loadWords(options, drill); status >= 0) return status;
   if (options.answerSeconds) drill.setAnswerSeconds(*options.answerSeconds);
   if (options.action == Action::stats) return showStats(options, drill);
-  if (options.learn) {
+  if (options.learn && AtATerminal()) {
     const auto direction =
         options.reverse ? vocabulary::Direction::reverse : vocabulary::Direction::forward;
-    std::unique_ptr<console::FileStorage> storage;
-    try {
-      storage = std::make_unique<console::FileStorage>(console::FileStorage::DefaultFolder());
-    } catch (const console::StorageError& error) {
-      // No home: the game plays on a store that keeps nothing, and says so at the end.
-      storage =
-          std::make_unique<console::FileStorage>(console::FileStorage::Unavailable(error.what()));
-    }
-    drill.learn(std::move(storage), direction, listName(options),
+    drill.learn(LearnersStorage(), direction, listName(options),
                 options.newPerDay.value_or(learning::NewPairsPerDay));
   }
   return -1;
@@ -186,6 +239,8 @@ int handleArguments(int argc, char** argv, learning::Drill& drill) {
 int main(int argc, char** argv) {
   learning::Drill drill;
   if (const int status = handleArguments(argc, argv, drill); status >= 0) return status;
+  std::vector<std::string> told;
+  tellBeforeTheGame(drill, told);
   std::setlocale(LC_ALL, "");
   // One tone queue for the whole run; it opens the sound device with the first tone. Where
   // the tones may not sound it never opens one, and no sound library is loaded.
@@ -204,10 +259,12 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     // The terminal first, then the message, so the message stays readable.
     terminal.finish();
-    std::fprintf(stderr, "kavor: %s\n", visible(error.what()).c_str());
-    tell(drill);
+    std::fprintf(stderr, "kavor: %s\n", Visible(error.what()).c_str());
+    drill.finish();
+    tell(drill, told);
     return 1;
   }
-  tell(drill);
+  drill.finish();
+  tell(drill, told);
   return 0;
 }

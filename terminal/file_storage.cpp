@@ -1,72 +1,52 @@
 #include "terminal/file_storage.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
+#include "terminal/descriptor.h"
 #include "terminal/terminal_output.h"
+#include "terminal/text_file.h"
 
 namespace console {
 namespace {
 
-// How long a lock held by another program is waited for: 2 seconds.
+// How long a lock held by another program is waited for where waiting is asked: 2 seconds.
 constexpr int LockTries = 200;
 constexpr long LockPause = 10'000'000;  // ns
 
-[[noreturn]] void Fail(const std::string& what, int error) {
-  throw StorageError(what + ": " + std::strerror(error));
+void SyncFolder(int folder, const std::string& what) {
+  if (::fsync(folder) != 0) Fail("cannot write " + what, errno);
 }
-
-// Closes on every path out, so that no error leaks a descriptor.
-struct Descriptor {
-  int fd;
-  explicit Descriptor(int fd) : fd(fd) {}
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  // A close that fails may have lost written data (NFS), so it counts as a failure.
-  int release() {
-    const int result = ::close(fd);
-    fd = -1;
-    return result;
-  }
-};
 
 void SyncFolder(const std::filesystem::path& folder) {
   Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.fd < 0) Fail("cannot open " + folder.string(), errno);
-  if (::fsync(dir.fd) != 0) Fail("cannot write " + folder.string(), errno);
+  SyncFolder(dir.fd, folder.string());
 }
 
-std::string SizeText(std::size_t bytes) {
-  return bytes % (1024 * 1024) == 0 ? std::to_string(bytes / (1024 * 1024)) + " MiB"
-                                    : std::to_string(bytes) + " bytes";
-}
-
-std::string ReadAll(int fd, const std::string& what, std::size_t limit) {
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      Fail("cannot read " + what, errno);
-    }
-    if (got == 0) return text;
-    text.append(buffer, static_cast<std::size_t>(got));
-    if (text.size() > limit) {
-      throw StorageError(what + " is larger than " + SizeText(limit));
-    }
+// The learner's own, and closed to everyone else: what another user could have written is
+// refused, a mode that lets others in is tightened.
+void CheckTrusted(int fd, const std::string& what, mode_t mode) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) Fail("cannot read " + what, errno);
+  if (status.st_uid != ::geteuid()) {
+    throw StorageError(what + " belongs to another user (uid " + std::to_string(status.st_uid) +
+                       "), so kavor neither reads nor writes it");
+  }
+  // On a file system mounted read-only no one can write it: it is read as it is.
+  if ((status.st_mode & 077) != 0 && ::fchmod(fd, mode) != 0 && errno != EROFS) {
+    Fail("cannot make " + what + " private", errno);
   }
 }
 
@@ -91,68 +71,155 @@ void FileStorage::checkAvailable() const {
 }
 
 void FileStorage::makeFolder() {
-  checkAvailable();
   // Each missing folder on the way, as private as the last one: XDG's rule for its homes.
+  // Each one made is kept by syncing the one it was made in.
   std::filesystem::path made;
   for (const auto& part : folder_) {
+    const std::filesystem::path above = made;
     made /= part;
-    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (::mkdir(made.c_str(), 0700) == 0) {
+      SyncFolder(above.empty() ? std::filesystem::path(".") : above);
+    } else if (errno != EEXIST) {
       Fail("cannot make the folder " + made.string(), errno);
     }
   }
 }
 
-std::optional<std::string> FileStorage::read(std::string_view name) {
+int FileStorage::openFolder(bool make) {
   checkAvailable();
-  const std::filesystem::path file = path(name);
-  Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    Fail("cannot read " + file.string(), errno);
+  const auto open = [&] {
+    return RetryInterrupted(
+        [&] { return ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+  };
+  int fd = open();
+  if (fd < 0 && errno == ENOENT && make) {
+    makeFolder();
+    fd = open();
   }
-  return ReadAll(in.fd, file.string(), static_cast<std::size_t>(-1));
+  if (fd < 0) {
+    if (errno == ENOENT && !make) return -1;
+    if (errno == ELOOP) {
+      throw StorageError(folder_.string() + " is a link, and kavor follows no link to its store");
+    }
+    if (errno == ENOTDIR) throw StorageError(folder_.string() + " is not a folder");
+    Fail("cannot open " + folder_.string(), errno);
+  }
+  Descriptor folder(fd);
+  CheckTrusted(folder.fd, folder_.string(), 0700);
+  folder.fd = -1;
+  return fd;
+}
+
+int FileStorage::openFile(int folder, std::string_view name, int flags) {
+  const std::string what = path(name).string();
+  // Non-blocking, so that a FIFO planted in its place does not hold the program at its open.
+  const int fd = RetryInterrupted([&] {
+    return ::openat(folder, std::string(name).c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                    0600);
+  });
+  if (fd < 0) {
+    if (errno == ENOENT) return -1;
+    if (errno == ELOOP) throw StorageError(what + " is a link, and kavor follows no link there");
+    if (errno == ENXIO || errno == EISDIR) throw StorageError(what + " is not a regular file");
+    Fail((flags & O_ACCMODE) == O_RDONLY ? "cannot read " + what : "cannot write " + what, errno);
+  }
+  Descriptor file(fd);
+  struct stat status {};
+  if (::fstat(file.fd, &status) != 0) Fail("cannot read " + what, errno);
+  if (!S_ISREG(status.st_mode)) throw StorageError(what + " is not a regular file");
+  CheckTrusted(file.fd, what, 0600);
+  file.fd = -1;
+  return fd;
+}
+
+std::optional<std::string> FileStorage::read(std::string_view name) {
+  Descriptor folder(openFolder(false));
+  if (folder.fd < 0) return std::nullopt;
+  Descriptor in(openFile(folder.fd, name, O_RDONLY));
+  if (in.fd < 0) return std::nullopt;
+  return ReadBounded(in.fd, path(name).string(), MaxTextBytes);
+}
+
+std::optional<std::string> FileStorage::stamp(std::string_view name) {
+  Descriptor folder(openFolder(false));
+  if (folder.fd < 0) return std::nullopt;
+  struct stat status {};
+  if (::fstatat(folder.fd, std::string(name).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    Fail("cannot read " + path(name).string(), errno);
+  }
+  return std::to_string(status.st_size) + ":" + std::to_string(status.st_ino) + ":" +
+         std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) +
+         ":" + std::to_string(status.st_ctim.tv_sec) + "." + std::to_string(status.st_ctim.tv_nsec);
+}
+
+void FileStorage::removeStale(int folder, std::string_view name) {
+  const std::string prefix = std::string(name) + ".new-";
+  DIR* entries = ::fdopendir(::dup(folder));
+  if (!entries) return;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view file = entry->d_name;
+    if (!file.starts_with(prefix)) continue;
+    const std::string_view digits = file.substr(prefix.size());
+    pid_t pid = 0;
+    const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (status != std::errc() || end != digits.data() + digits.size() || pid <= 0) continue;
+    // Another KAVOR's that still runs is its own; this process's own is made anew below.
+    if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) {
+      ::unlinkat(folder, entry->d_name, 0);
+    }
+  }
+  ::closedir(entries);
 }
 
 void FileStorage::replace(std::string_view name, std::string_view text) {
-  makeFolder();
-  const std::filesystem::path file = path(name);
-  // The process's own new file: one left by a process of the same id that died is stale.
-  const std::filesystem::path fresh =
-      path(std::string(name) + ".new-" + std::to_string(::getpid()));
-  const std::string what = "cannot write " + file.string();
-  int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  Descriptor folder(openFolder(true));
+  removeStale(folder.fd, name);
+  const std::string file = path(name).string();
+  const std::string fresh = std::string(name) + ".new-" + std::to_string(::getpid());
+  const std::string what = "cannot write " + file;
+  const auto create = [&] {
+    return RetryInterrupted([&] {
+      return ::openat(folder.fd, fresh.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    });
+  };
+  int fd = create();
   if (fd < 0 && errno == EEXIST) {
-    ::unlink(fresh.c_str());
-    fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // One left by a process of the same id that died: stale.
+    ::unlinkat(folder.fd, fresh.c_str(), 0);
+    fd = create();
   }
   if (fd < 0) Fail(what, errno);
   Descriptor out(fd);
   try {
     if (writeAll(out.fd, text) != WriteOutcome::written) Fail(what, errno);
-    if (::fsync(out.fd) != 0) Fail(what, errno);
+    if (RetryInterrupted([&] { return ::fsync(out.fd); }) != 0) Fail(what, errno);
     if (out.release() != 0) Fail(what, errno);
-    if (::rename(fresh.c_str(), file.c_str()) != 0) Fail(what, errno);
+    if (::renameat(folder.fd, fresh.c_str(), folder.fd, std::string(name).c_str()) != 0) {
+      Fail(what, errno);
+    }
   } catch (...) {
-    ::unlink(fresh.c_str());
+    ::unlinkat(folder.fd, fresh.c_str(), 0);
     throw;
   }
-  SyncFolder(folder_);
+  SyncFolder(folder.fd, folder_.string());
 }
 
 void FileStorage::append(std::string_view name, std::string_view text) {
-  makeFolder();
-  const std::filesystem::path file = path(name);
-  const std::string what = "cannot write " + file.string();
+  Descriptor folder(openFolder(true));
+  const std::string what = "cannot write " + path(name).string();
   bool created = false;
-  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  int fd = openFile(folder.fd, name, O_WRONLY | O_APPEND);
   if (fd < 0 && errno == ENOENT) {
-    fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    fd = openFile(folder.fd, name, O_WRONLY | O_APPEND | O_CREAT | O_EXCL);
     created = true;
   }
   if (fd < 0) Fail(what, errno);
   Descriptor out(fd);
   // One write, so that a kill never leaves half of it.
-  const ssize_t written = ::write(out.fd, text.data(), text.size());
+  const ssize_t written =
+      RetryInterrupted([&] { return ::write(out.fd, text.data(), text.size()); });
   if (written < 0) Fail(what, errno);
   if (static_cast<std::size_t>(written) != text.size()) {
     // A short write is a full disk: take the part back, so no unfinished line stays.
@@ -162,31 +229,39 @@ void FileStorage::append(std::string_view name, std::string_view text) {
     }
     Fail(what, ENOSPC);
   }
-  if (::fsync(out.fd) != 0) Fail(what, errno);
+  if (RetryInterrupted([&] { return ::fsync(out.fd); }) != 0) Fail(what, errno);
   if (out.release() != 0) Fail(what, errno);
-  if (created) SyncFolder(folder_);
+  if (created) SyncFolder(folder.fd, folder_.string());
 }
 
-void FileStorage::exclusive(const std::function<void()>& work) {
-  makeFolder();
-  const std::filesystem::path file = path("lock");
+bool FileStorage::locked(const std::function<void()>& work, bool wait) {
+  Descriptor folder(openFolder(true));
+  const std::string what = "cannot lock " + path("lock").string();
   // Read-only, so that a folder that cannot be written can still be read under the lock.
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  int fd = openFile(folder.fd, "lock", O_RDONLY);
+  if (fd < 0 && errno == ENOENT) fd = openFile(folder.fd, "lock", O_RDONLY | O_CREAT);
+  if (fd < 0) Fail(what, errno);
   Descriptor lock(fd);
-  if (lock.fd < 0) Fail("cannot lock " + file.string(), errno);
   // Another KAVOR holds the lock only while it reads or appends. One that keeps it (stopped
-  // from outside in the middle) must not freeze this game: after a while it is given up on.
-  for (int tries = 0; ::flock(lock.fd, LOCK_EX | LOCK_NB) != 0; ++tries) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) Fail("cannot lock " + file.string(), errno);
-    if (tries == LockTries) {
-      throw StorageError("cannot lock " + file.string() + ": another kavor keeps it");
-    }
+  // from outside in the middle) must not freeze this game: it is waited for a while at most.
+  for (int tries = 0, interrupted = 0; ::flock(lock.fd, LOCK_EX | LOCK_NB) != 0;) {
+    if (errno == EINTR && ++interrupted < InterruptedTries) continue;
+    if (errno != EWOULDBLOCK) Fail(what, errno);
+    if (!wait) return false;
+    if (++tries > LockTries) throw StorageError(what + ": another kavor keeps it");
     const timespec pause{0, LockPause};
     ::nanosleep(&pause, nullptr);
   }
   work();  // closing the descriptor lets go of the lock
+  return true;
+}
+
+void FileStorage::exclusive(const std::function<void()>& work) {
+  locked(work, true);
+}
+
+bool FileStorage::tryExclusive(const std::function<void()>& work) {
+  return locked(work, false);
 }
 
 Day FileStorage::today() {
@@ -203,18 +278,6 @@ Day FileStorage::today() {
 
 std::string FileStorage::describe(std::string_view name) const {
   return path(name).string();
-}
-
-std::string ReadTextFile(const std::filesystem::path& file, std::size_t limit) {
-  Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.fd < 0) Fail("cannot read " + file.string(), errno);
-  struct stat status {};
-  if (::fstat(in.fd, &status) != 0) Fail("cannot read " + file.string(), errno);
-  if (S_ISDIR(status.st_mode)) throw StorageError(file.string() + " is a folder, not a file");
-  if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) > limit) {
-    throw StorageError(file.string() + " is larger than " + SizeText(limit));
-  }
-  return ReadAll(in.fd, file.string(), limit);
 }
 
 }  // namespace console

@@ -2,10 +2,12 @@
 // refusals before the screen is taken over, progress that survives SIGKILL at any moment,
 // two programs at once, a store that cannot be written or holds a damaged file, and
 // --stats against a fixture.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,8 +15,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -60,11 +64,13 @@ int AnswersIn(const fs::path& state) {
 // KAVOR with `options` in a terminal of its own; its standard error goes to err().
 class Learner {
  public:
-  Learner(const fs::path& state, const std::string& options)
+  // `environment`: more variables for it; `wrapper`: a command that runs it (strace).
+  Learner(const fs::path& state, const std::string& options, const std::string& environment = "",
+          const std::string& wrapper = "")
       : err_(state.parent_path() /
              ("stderr-" + std::to_string(::getpid()) + "-" + std::to_string(++count_))),
-        session_("exec env XDG_STATE_HOME=" + quote(state.string()) + " " + Kavor + " " + options +
-                 " 2>" + quote(err_.string())) {}
+        session_("exec env " + environment + " XDG_STATE_HOME=" + quote(state.string()) + " " +
+                 wrapper + " " + Kavor + " " + options + " 2>" + quote(err_.string())) {}
   ~Learner() { fs::remove(err_); }
 
   TmuxSession& session() { return session_; }
@@ -111,6 +117,40 @@ class Learner {
   TmuxSession session_;
 };
 
+// The FIFO at which a program of the test build waits once it has kept a line
+// (KAVOR_TEST_HOLD_AFTER_KEEPING). Held() is true once the program waits there; let() lets
+// it go on.
+class Hold {
+ public:
+  explicit Hold(fs::path fifo) : fifo_(std::move(fifo)) {
+    fs::remove(fifo_);
+    ::mkfifo(fifo_.c_str(), 0600);
+  }
+  ~Hold() {
+    if (fd_ >= 0) ::close(fd_);
+    fs::remove(fifo_);
+  }
+  std::string environment() const { return "KAVOR_TEST_HOLD_AFTER_KEEPING=" + quote(fifo_); }
+  // Waits until the program waits at the FIFO.
+  bool held(const TmuxSession& session) {
+    return session.waitUntil([&] {
+      fd_ = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return fd_ >= 0;
+    });
+  }
+  void let() {
+    (void)!::write(fd_, "x", 1);
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  fs::path fifo_;
+  int fd_ = -1;
+};
+
+// Every tenth run waits once each line is kept (a hook of the test build), so that
+// the kill lands between an answer's keeping and its verdict's showing for certain.
 TEST(LearnRun, EveryJudgedAnswerSurvivesASigkillAtAnyMoment) {
   Folder folder("kavor-sigkill");
   const fs::path state = folder.path / "state";
@@ -119,9 +159,22 @@ TEST(LearnRun, EveryJudgedAnswerSurvivesASigkillAtAnyMoment) {
   // How the kills fell: before the answer was kept, after it was shown, in between.
   int notYetKept = 0, keptAndShown = 0, keptNotShown = 0;
   for (int run = 0; run < 100; ++run) {
-    Learner learner(state, "--learn");
+    const bool heldAfterKeeping = run % 10 == 5;
+    Hold hold(folder.path / "hold");
+    Learner learner(state, "--learn", heldAfterKeeping ? hold.environment() : "");
     int shown = 0;
-    if (run % 10 == 0) {
+    if (heldAfterKeeping) {
+      ASSERT_TRUE(learner.session().waitForText("KAVOR"));
+      learner.session().send("x", true);
+      ASSERT_TRUE(learner.session().waitForText("HOOFDMENU"));
+      learner.session().send("1", true);
+      // The game's start kept: on to its first word.
+      ASSERT_TRUE(hold.held(learner.session())) << "run " << run;
+      hold.let();
+      ASSERT_TRUE(learner.session().waitForText("Tijd........:")) << "run " << run;
+      learner.answerWrong();
+      ASSERT_TRUE(hold.held(learner.session())) << "run " << run;
+    } else if (run % 10 == 0) {
       // While it starts: the moment it compacts the journal.
       std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
     } else {
@@ -164,6 +217,7 @@ TEST(LearnRun, EveryJudgedAnswerSurvivesASigkillAtAnyMoment) {
     EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos);
   }
   EXPECT_GT(before, 50);
+  EXPECT_GE(keptNotShown, 10) << "the kill never fell between keeping and showing";
   std::printf("kills: %d before an answer was kept, %d after it was shown, %d in between\n",
               notYetKept, keptAndShown, keptNotShown);
 }
@@ -196,6 +250,184 @@ TEST(LearnRun, TwoProgramsAtOnceLoseNoAnswer) {
   ASSERT_TRUE(reading.progress);
   ASSERT_EQ(reading.progress->games.size(), 2u);
   for (const auto& [number, record] : reading.progress->games) EXPECT_EQ(record.words, 3);
+}
+
+// The learner's other KAVOR, held (as by Ctrl+Z) while it holds the lock: this one's game goes
+// on without waiting, its answers wait in memory and go with the first one after the other
+// let go; none is lost, nothing is said.
+TEST(LearnRun, AnotherKavorHeldWithTheLockFreezesNothingAndLosesNothing) {
+  Folder folder("kavor-stopped");
+  const fs::path state = folder.path / "state";
+  fs::create_directories(state / "kavor");
+  fs::permissions(state / "kavor", fs::perms::owner_all);
+  std::ofstream(state / "kavor" / "progress") << learning::WriteProgress(learning::Progress{});
+  Hold hold(folder.path / "hold");
+  Learner other(state, "--learn", hold.environment());
+  ASSERT_TRUE(other.session().waitForText("KAVOR"));
+  other.session().send("x", true);
+  ASSERT_TRUE(other.session().waitForText("HOOFDMENU"));
+  other.session().send("1", true);
+  ASSERT_TRUE(hold.held(other.session())) << "held with the lock";
+  Learner learner(state, "--learn");
+  ASSERT_TRUE(learner.startGame());
+  for (int word = 1; word <= 3; ++word) {
+    if (word > 1) {
+      ASSERT_TRUE(learner.nextWord());
+    }
+    if (word == 3) {
+      hold.let();  // it lets go of the lock
+      ASSERT_TRUE(other.session().waitForText("Tijd........:"));
+    }
+    learner.answerWrong();
+    ASSERT_TRUE(learner.judged()) << "word " << word;
+  }
+  EXPECT_EQ(learner.leave(), 0);
+  EXPECT_EQ(learner.err(), "");
+  ::kill(other.pid(), SIGKILL);
+  ASSERT_TRUE(other.session().waitUntil([&] { return other.session().dead(); }));
+  EXPECT_EQ(AnswersIn(state), 3);
+  const auto reading = learning::ReadProgress(FileText(state / "kavor" / "progress"));
+  ASSERT_TRUE(reading.progress) << reading.error;
+  EXPECT_EQ(reading.progress->games.size(), 2u);
+}
+
+// The order of writes and syncs as the program makes them, seen by strace: a new file
+// written, synced, and only then renamed over the old one, the folder synced after; the
+// answer written and synced before its verdict reaches the terminal; the folder made and
+// the one above it synced.
+TEST(LearnRun, TheWritesAndSyncsComeInTheirOrder) {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is not installed (Debian's strace package)";
+  }
+  Folder folder("kavor-strace");
+  const fs::path state = folder.path / "state";
+  const fs::path trace = folder.path / "trace";
+  {
+    Learner learner(state, "--learn", "",
+                    "strace -qq -s 100000 -o " + quote(trace.string()) +
+                        " -e trace=mkdir,openat,write,fsync,fdatasync,close,rename,renameat,"
+                        "renameat2");
+    ASSERT_TRUE(learner.startGame());
+    learner.answerWrong();
+    ASSERT_TRUE(learner.judged());
+    EXPECT_EQ(learner.leave(), 0);
+  }
+  struct Call {
+    std::string name, arguments, result;
+  };
+  std::vector<Call> calls;
+  {
+    std::istringstream lines(FileText(trace));
+    std::string line;
+    while (std::getline(lines, line)) {
+      // name(arguments)   = result
+      const auto open = line.find('('), equals = line.rfind(" = ");
+      if (open == std::string::npos || equals == std::string::npos || equals < open) continue;
+      const auto close = line.rfind(')', equals);
+      if (close == std::string::npos || close < open) continue;
+      calls.push_back({line.substr(0, open), line.substr(open + 1, close - open - 1),
+                       line.substr(equals + 3, line.find(' ', equals + 3) - equals - 3)});
+    }
+  }
+  ASSERT_FALSE(calls.empty()) << "nothing traced";
+  const auto has = [](const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+  };
+  // The first call from `from` on for which `is` holds, or calls.size().
+  const auto find = [&](std::size_t from, const std::function<bool(const Call&)>& is) {
+    while (from < calls.size() && !is(calls[from])) ++from;
+    return from;
+  };
+  const auto on = [](const Call& call, const std::string& fd) {
+    return call.arguments == fd || call.arguments.starts_with(fd + ",");
+  };
+  const std::string kavor = (state / "kavor").string();
+  // The folder made, and the one above it synced.
+  const std::size_t made = find(
+      0, [&](const Call& c) { return c.name == "mkdir" && has(c.arguments, "\"" + kavor + "\""); });
+  ASSERT_LT(made, calls.size()) << "kavor/ not made";
+  const std::size_t above = find(made, [&](const Call& c) {
+    return c.name == "openat" && has(c.arguments, "\"" + state.string() + "\"");
+  });
+  ASSERT_LT(above, calls.size());
+  EXPECT_LT(
+      find(above,
+           [&](const Call& c) { return c.name == "fsync" && c.arguments == calls[above].result; }),
+      calls.size())
+      << "the folder above kavor/ not synced";
+  // Replaced whole: written, synced, renamed, the folder synced.
+  const std::size_t fresh = find(made, [&](const Call& c) {
+    return c.name == "openat" && has(c.arguments, "\"progress.new-") && has(c.arguments, "O_EXCL");
+  });
+  ASSERT_LT(fresh, calls.size()) << "no new file made";
+  const std::string file = calls[fresh].result;
+  const std::string dir = calls[fresh].arguments.substr(0, calls[fresh].arguments.find(','));
+  const std::size_t written =
+      find(fresh, [&](const Call& c) { return c.name == "write" && on(c, file); });
+  const std::size_t renamed =
+      find(fresh, [&](const Call& c) { return c.name.starts_with("rename"); });
+  const std::size_t synced =
+      find(written, [&](const Call& c) { return c.name == "fsync" && c.arguments == file; });
+  ASSERT_LT(renamed, calls.size()) << "not renamed";
+  EXPECT_LT(written, renamed);
+  EXPECT_LT(synced, renamed) << "renamed before its new file was synced";
+  EXPECT_LT(find(renamed, [&](const Call& c) { return c.name == "fsync" && c.arguments == dir; }),
+            calls.size())
+      << "the folder not synced after the rename";
+  // The answer: appended, synced, and only then its verdict on the terminal.
+  const std::size_t opened = find(renamed, [&](const Call& c) {
+    return c.name == "openat" && has(c.arguments, "\"progress\"") && has(c.arguments, "O_APPEND");
+  });
+  const std::size_t answer = find(
+      opened, [&](const Call& c) { return c.name == "write" && has(c.arguments, "\"answer\\t"); });
+  ASSERT_LT(answer, calls.size()) << "no answer appended";
+  const std::string journal = calls[answer].arguments.substr(0, calls[answer].arguments.find(','));
+  const std::size_t kept =
+      find(answer, [&](const Call& c) { return c.name == "fsync" && c.arguments == journal; });
+  const std::size_t verdict =
+      find(opened, [&](const Call& c) { return c.name == "write" && has(c.arguments, "FOUT"); });
+  ASSERT_LT(verdict, calls.size()) << "no verdict seen";
+  EXPECT_LT(answer, verdict);
+  EXPECT_LT(kept, verdict) << "the verdict shown before its answer was synced";
+}
+
+// At a terminal, what the learner must know of the progress is said before the screen is
+// taken over, and the program waits for Enter so that the screen does not hide it.
+TEST(LearnRun, DamageIsToldBeforeTheScreenIsTakenOver) {
+  Folder folder("kavor-told");
+  fs::create_directories(folder.path / "kavor");
+  fs::permissions(folder.path / "kavor", fs::perms::owner_all);
+  std::ofstream(folder.path / "kavor" / "progress") << "not a progress\n";
+  TmuxSession session("exec env XDG_STATE_HOME=" + quote(folder.path.string()) + " " + Kavor +
+                      " --learn");
+  ASSERT_TRUE(session.waitForText("Enter")) << session.screen();
+  EXPECT_NE(session.screen().find("was damaged"), std::string::npos) << session.screen();
+  EXPECT_EQ(session.screen().find("Leerhuis"), std::string::npos) << "the screen was taken";
+  session.send("Enter");
+  ASSERT_TRUE(session.waitForText("Leerhuis")) << session.screen();
+  session.send("x", true);
+  ASSERT_TRUE(session.waitForText("HOOFDMENU"));
+  session.send("9", true);
+  ASSERT_TRUE(session.waitUntil([&] { return session.dead(); }));
+  EXPECT_EQ(session.exitStatus(), 0);
+}
+
+// A lock that a signal cuts short every time (strace makes each flock fail with EINTR) is
+// tried again a bounded number of times, not for ever: the game starts and plays on, and
+// the learner is told why nothing was kept.
+TEST(LearnRun, ALockCutShortForEverIsGivenUpOn) {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is not installed (Debian's strace package)";
+  }
+  Folder folder("kavor-eintr");
+  const fs::path state = folder.path / "state";
+  Learner learner(state, "--learn", "",
+                  "strace -qq -o /dev/null -e trace=flock -e inject=flock:error=EINTR");
+  ASSERT_TRUE(learner.startGame()) << learner.session().screen();
+  learner.answerWrong();
+  ASSERT_TRUE(learner.judged());
+  EXPECT_EQ(learner.leave(), 0);
+  EXPECT_NE(learner.err().find("Interrupted system call"), std::string::npos) << learner.err();
 }
 
 TEST(LearnRun, TheStoreIsPrivate) {
@@ -303,10 +535,56 @@ TEST_F(SmallDisk, AFullDiskKeepsWhatWasKeptAndTheLearnerIsTold) {
   EXPECT_EQ(FileText(mount_ / "kavor" / "progress"), kept_);
 }
 
+// A write that the disk can take only part of (the file's last page has room for some of
+// the line, the disk no page more) is cut back off: no stray part stays.
+TEST_F(SmallDisk, AShortWriteIsTakenBack) {
+  const std::size_t page = 4096;
+  ASSERT_LT(kept_.size() + 30, page);
+  kept_ += "#" + std::string(page - kept_.size() - 12, ' ') + "\n";  // 10 bytes of room left
+  std::ofstream(mount_ / "kavor" / "progress", std::ios::trunc) << kept_;
+  {
+    std::ofstream filler(mount_ / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  const std::string err = playOneWord();
+  EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+  EXPECT_EQ(FileText(mount_ / "kavor" / "progress"), kept_);
+}
+
+// A disk without room for a second copy of the progress, but with room for a line more:
+// the journal is not folded in, and the answers are appended as before.
+TEST_F(SmallDisk, ACompactionWithoutRoomLeavesTheFileAndAppends) {
+  const std::string journal = kept_ + "#" + std::string(2000, ' ') + "\n" +
+                              "start\t2\t2025-12-30\tforward\tbuilt-in\n"
+                              "answer\t2\t2025-12-30\twrong\tABEND\tAVOND\n";
+  std::ofstream(mount_ / "kavor" / "progress", std::ios::trunc) << journal;
+  {
+    std::ofstream filler(mount_ / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  const std::string err = playOneWord();
+  EXPECT_NE(err.find("could not be folded together"), std::string::npos) << err;
+  EXPECT_EQ(err.find("not kept"), std::string::npos) << err;
+  const std::string after = FileText(mount_ / "kavor" / "progress");
+  EXPECT_TRUE(after.starts_with(journal));
+  EXPECT_EQ(AnswersIn(mount_), 3);
+}
+
+// The game plays on what could be read, and the learner is told before it begins.
 TEST_F(SmallDisk, ADamagedProgressIsKeptBesideAndTheGamePlaysOn) {
   const std::string damaged = kept_ + "pair\tforward\tdrie\n";
   std::ofstream(mount_ / "kavor" / "progress", std::ios::trunc) << damaged;
-  const std::string err = playOneWord();
+  Learner learner(mount_, "--learn");
+  ASSERT_TRUE(learner.startGame()) << learner.session().screen();
+  EXPECT_NE(learner.err().find("was damaged"), std::string::npos) << "told only after the game";
+  learner.answerWrong();
+  ASSERT_TRUE(learner.judged());
+  EXPECT_EQ(learner.leave(), 0);
+  const std::string err = learner.err();
   fs::path aside;
   for (const auto& entry : fs::directory_iterator(mount_ / "kavor")) {
     if (entry.path().filename().string().starts_with("progress.damaged-")) aside = entry.path();
@@ -315,8 +593,9 @@ TEST_F(SmallDisk, ADamagedProgressIsKeptBesideAndTheGamePlaysOn) {
   EXPECT_EQ(FileText(aside), damaged);
   EXPECT_EQ(err, "kavor: " + (mount_ / "kavor" / "progress").string() + " was damaged (line " +
                      std::to_string(std::count(kept_.begin(), kept_.end(), '\n') + 1) +
-                     ": damaged); it is kept as " + aside.string() + " and a new one was begun\n");
-  EXPECT_EQ(AnswersIn(mount_), 1);
+                     ": damaged); it is kept as " + aside.string() +
+                     " and a new one was begun from what could be read of it: 1 game, 1 pair\n");
+  EXPECT_EQ(AnswersIn(mount_), 2) << "the answer kept before the damage is kept too";
 }
 
 // ---- Without a terminal ----
@@ -359,6 +638,37 @@ TEST(LearnCommandLine, AListIsRefusedWithFileLineAndColumnBeforeTheScreen) {
     EXPECT_EQ(refused.out, "") << c.arguments;
     EXPECT_EQ(refused.err, c.err) << c.arguments;
   }
+}
+
+// A run that cannot start (no terminal, a bad option) changes nothing on disk: not even a
+// journal with a torn last line is folded in.
+TEST(LearnCommandLine, ARunThatCannotStartChangesNothing) {
+  Folder folder("kavor-no-start");
+  fs::create_directories(folder.path / "kavor");
+  const std::string journal = learning::WriteProgress(learning::Progress{}) +
+                              "start\t1\t2025-12-29\tforward\tbuilt-in\n"
+                              "answer\t1\t2025-12-29\twrong\tABEND\tAVOND\nanswer\t1\t20";
+  std::ofstream(folder.path / "kavor" / "progress") << journal;
+  for (const std::string& arguments : {std::string("--learn"), std::string("--learn --bogus")}) {
+    const Outcome refused =
+        RunKavor("env XDG_STATE_HOME=" + folder.path.string() + " " + Kavor + " " + arguments);
+    EXPECT_NE(refused.status, 0) << arguments;
+    EXPECT_EQ(FileText(folder.path / "kavor" / "progress"), journal) << arguments;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path / "kavor"), {}), 1) << arguments;
+  }
+}
+
+// A list's name with control characters is shown with them as escapes, in --stats too.
+TEST(LearnCommandLine, ControlCharactersInANameAreShownAsEscapes) {
+  Folder folder("kavor-escapes");
+  const std::string name = "\x1b]0;TITLE\x07\xe2\x80\xae.txt";
+  std::ofstream(folder.path / name) << "Abend\tavond\n";
+  const Outcome stats = RunKavor("env XDG_STATE_HOME=" + folder.path.string() + " " + Kavor +
+                                 " --stats -w " + quote((folder.path / name).string()));
+  EXPECT_EQ(stats.status, 0) << stats.err;
+  EXPECT_TRUE(stats.out.starts_with("KAVOR: voortgang met \\e]0;TITLE\\x07\\u{202E}.txt, "))
+      << stats.out;
+  EXPECT_EQ(stats.out.find('\x1b'), std::string::npos);
 }
 
 TEST(LearnCommandLine, PrintWordsIsAListToStartFrom) {
