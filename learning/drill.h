@@ -55,6 +55,9 @@ class Drill {
   std::vector<std::string> messages() const;
   // What of the run waits to be kept, for a notice while the game goes on.
   std::optional<std::string> waiting() const;
+  // How many of this run's answers are not kept yet (they wait in memory and are written
+  // with the next one that can be); 0 without learning.
+  int unkeptAnswers() const { return store_ ? store_->unkeptAnswers() : 0; }
 
  private:
   std::optional<game::GameWords> words_;

@@ -58,6 +58,8 @@ class ProgressStore {
   std::vector<std::string> messages() const;
   // What of this run waits to be kept, for a notice while the game goes on.
   std::optional<std::string> waiting() const;
+  // How many of this run's answers wait to be written: none when all are kept.
+  int unkeptAnswers() const { return keeping_ && !waiting_.empty() ? answers_ - kept_ : 0; }
 
  private:
   // A journal line not yet written.

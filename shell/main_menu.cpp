@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -27,8 +28,9 @@ constexpr std::array<ScreenLine, 5> MenuTexts{{
     {17, 32, "Maak Uw keuze"},
 }};
 
-// A free row of the blanked ones, under "Maak Uw keuze".
+// Free rows of the blanked ones, under "Maak Uw keuze": one for each line of a note.
 constexpr int NoteRow = 19;
+constexpr int NoteRows = 2;
 
 // "KAVOR" on the left and the publisher's line flush right. The publisher's line is set
 // elsewhere, so a long one is cut, keeping one space after the name.
@@ -66,10 +68,17 @@ void MainMenu(const std::function<void()>& playGame, const std::function<std::st
     console::print(blankLine.substr(0, LineWidth - 1));
     kit::DrawLines(MenuTexts);
     if (note) {
-      const std::string line = note().substr(0, LineWidth);
-      console::setColor(7, 0);
-      console::locate(NoteRow, static_cast<int>((LineWidth - line.size()) / 2) + 1, false);
-      console::print(line);
+      const std::string text = note();
+      std::size_t at = 0;
+      for (int row = NoteRow; row < NoteRow + NoteRows && at <= text.size(); ++row) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line =
+            text.substr(at, std::min(end - at, static_cast<std::size_t>(LineWidth)));
+        console::setColor(row == NoteRow ? 7 : 14, 0);
+        console::locate(row, static_cast<int>((LineWidth - line.size()) / 2) + 1, false);
+        console::print(line);
+        at = end + 1;
+      }
     }
 
     // The tail of a game or of the instructions is not a menu choice.

@@ -29,6 +29,21 @@ std::string DayWorkLine(const learning::DayWork& work) {
          std::to_string(work.dueTomorrow);
 }
 
+// Under it, while answers wait to be kept: told before the next game, so the learner can
+// stop and mend the cause (a full disk, another KAVOR stopped with Ctrl+Z).
+constexpr std::string_view UnkeptText = "Let op: nog niet bewaard: ";
+constexpr std::string_view UnkeptOneText = " antwoord; KAVOR probeert het opnieuw";
+constexpr std::string_view UnkeptManyText = " antwoorden; KAVOR probeert het opnieuw";
+
+std::string MenuNote(const learning::Drill& drill) {
+  std::string note = DayWorkLine(*drill.dayWork());
+  if (const int unkept = drill.unkeptAnswers(); unkept > 0) {
+    note += '\n' + std::string(UnkeptText) + std::to_string(unkept) +
+            std::string(unkept == 1 ? UnkeptOneText : UnkeptManyText);
+  }
+  return note;
+}
+
 void Run(const std::function<void()>& playGame, const std::function<std::string()>& note = {}) {
   SetupScreen();
   TitleScreen();
@@ -57,7 +72,7 @@ void RunProgram(learning::Drill& drill) {
         [&] {
           if (game::PlayGame(drill.words(), drill.chooser())) ShowMissedPairs(drill.missed());
         },
-        [&] { return DayWorkLine(*drill.dayWork()); });
+        [&] { return MenuNote(drill); });
   } else {
     RunProgram(drill.words(), drill.chooser());
   }

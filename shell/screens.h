@@ -14,7 +14,8 @@ void TitleScreen();
 // Runs the menu, every game and visit to the instructions; returns after "9".
 void MainMenu();
 // The same, with "1" playing the game `playGame` plays, and, where `note` gives one, its
-// line under the menu each time the menu is drawn (the day's work of --learn).
+// lines (at most two, split at '\n') under the menu each time the menu is drawn (the day's
+// work of --learn, and answers not kept yet).
 void MainMenu(const std::function<void()>& playGame, const std::function<std::string()>& note = {});
 // Explains the game over the menu and returns after Esc.
 void ShowInstructions();

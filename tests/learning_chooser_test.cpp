@@ -17,6 +17,7 @@
 #include "console/virtual_machine.h"
 #include "game/game.h"
 #include "learning/drill.h"
+#include "learning/progress_format.h"
 #include "learning/schedule.h"
 #include "shell/program.h"
 #include "tests/game_test_player.h"
@@ -504,17 +505,18 @@ TEST(ShuffledChooser, RoundsOfTheWholeListNeverTwiceInARow) {
   }
 }
 
-// A whole run of --learn on the virtual machine, from the title to the end: the menu tells
-// the day's work, a game asks the day's new pairs with each miss back in it, and after the
-// closing prompt the misses are shown with their right answers.
-TEST(LearnModeRun, TheDaysWorkThenTheGameThenItsMisses) {
+// What a whole run of --learn on the virtual machine showed, from the title to the end:
+// the menu's two note rows each time, the words asked, and the misses screen. Each word is
+// answered wrong the first time and right when it comes back.
+struct LearnModeRunSeen {
+  std::vector<std::string> menuNotes, menuWarnings, asked, missedRows;
+  bool done = false;
+};
+
+LearnModeRunSeen PlayLearnMode(learning::Drill& drill) {
   console::VirtualConsole vc;
-  learning::Drill drill;
-  drill.drillOwnList(game::OwnWords(Pairs(30)));
-  drill.setAnswerSeconds(0);
-  drill.learn(std::make_unique<console::MemoryStorage>(Today), Direction::forward, "les.txt", 4);
   enum class Step { title, menu, game, missed, menuAgain, done } step = Step::title;
-  std::vector<std::string> menuNotes, asked, missedRows;
+  LearnModeRunSeen seen;
   bool inField = false;
   vc.machine.onWait([&] {
     const console::Screen& screen = vc.screen();
@@ -526,7 +528,8 @@ TEST(LearnModeRun, TheDaysWorkThenTheGameThenItsMisses) {
       case Step::menu:
       case Step::menuAgain:
         if (screen.textAt(9, 1, 80) != "HOOFDMENU") return;
-        menuNotes.push_back(screen.textAt(19, 1, 80));
+        seen.menuNotes.push_back(screen.textAt(19, 1, 80));
+        seen.menuWarnings.push_back(screen.textAt(20, 1, 80));
         vc.machine.type(step == Step::menu ? "1" : "9");
         step = step == Step::menu ? Step::game : Step::done;
         return;
@@ -537,8 +540,8 @@ TEST(LearnModeRun, TheDaysWorkThenTheGameThenItsMisses) {
           const std::string shown = screen.textAt(game::layout::GermanRow, 4, 35);
           EXPECT_EQ(screen.textAt(game::layout::SecondsRow, game::layout::ValueColumn, 68), "-");
           // Pair 0 to 9: wrong the first time, right when back.
-          const bool again = std::count(asked.begin(), asked.end(), shown) > 0;
-          asked.push_back(shown);
+          const bool again = std::count(seen.asked.begin(), seen.asked.end(), shown) > 0;
+          seen.asked.push_back(shown);
           vc.machine.type(again ? "woord" + shown.substr(4) : "x");
           vc.machine.pressKey("\r");
           return;
@@ -551,7 +554,7 @@ TEST(LearnModeRun, TheDaysWorkThenTheGameThenItsMisses) {
         return;
       case Step::missed:
         if (!screen.textAt(6, 1, 80).starts_with("GEMIST")) return;
-        for (int row = 6; row <= 24; ++row) missedRows.push_back(screen.textAt(row, 1, 80));
+        for (int row = 6; row <= 24; ++row) seen.missedRows.push_back(screen.textAt(row, 1, 80));
         vc.machine.pressKey("\x1B");
         step = Step::menuAgain;
         return;
@@ -561,7 +564,22 @@ TEST(LearnModeRun, TheDaysWorkThenTheGameThenItsMisses) {
   });
   vc.machine.setTimeLimit(vc.machine.clock() + 4 * 3600);
   shell::RunProgram(drill);
-  EXPECT_EQ(step, Step::done);
+  seen.done = step == Step::done;
+  return seen;
+}
+
+// The menu tells the day's work, a game asks the day's new pairs with each miss back in
+// it, and after the closing prompt the misses are shown with their right answers.
+TEST(LearnModeRun, TheDaysWorkThenTheGameThenItsMisses) {
+  learning::Drill drill;
+  drill.drillOwnList(game::OwnWords(Pairs(30)));
+  drill.setAnswerSeconds(0);
+  drill.learn(std::make_unique<console::MemoryStorage>(Today), Direction::forward, "les.txt", 4);
+  const LearnModeRunSeen seen = PlayLearnMode(drill);
+  const auto& [menuNotes, menuWarnings, asked, missedRows, done] = seen;
+  EXPECT_TRUE(done);
+  // Everything kept: no warning under the day's work.
+  EXPECT_EQ(menuWarnings, std::vector<std::string>(2, ""));
   ASSERT_EQ(menuNotes.size(), 2u);
   EXPECT_EQ(menuNotes[0], "Vandaag te herhalen: 0, nieuw: 4, morgen te herhalen: 0");
   // (How many new pairs are left then depends on the progress keeping each pair's first
@@ -580,6 +598,40 @@ TEST(LearnModeRun, TheDaysWorkThenTheGameThenItsMisses) {
   }
   EXPECT_EQ(missedRows[6], "");
   EXPECT_EQ(missedRows[18], "Esc. Terug naar hoofdmenu");
+}
+
+// Answers that cannot be kept (the disk full for a while) are told under the menu before
+// the next game, so that the learner can stop and mend the cause; once writing works again
+// they are all kept, in order, and the end says so.
+TEST(LearnModeRun, AnswersNotKeptYetAreToldBeforeTheNextGame) {
+  learning::Drill drill;
+  drill.drillOwnList(game::OwnWords(Pairs(30)));
+  drill.setAnswerSeconds(0);
+  auto storage = std::make_unique<console::MemoryStorage>(Today);
+  console::MemoryStorage& disk = *storage;
+  drill.learn(std::move(storage), Direction::forward, "les.txt", 4);
+  disk.failWrites("No space left on device");
+  const LearnModeRunSeen seen = PlayLearnMode(drill);
+  EXPECT_TRUE(seen.done);
+  ASSERT_EQ(seen.menuWarnings.size(), 2u);
+  EXPECT_EQ(seen.menuWarnings[0], "");
+  EXPECT_NE(seen.menuWarnings[1].find("Let op: nog niet bewaard: 8 antwoorden; KAVOR probeert "
+                                      "het opnieuw"),
+            std::string::npos)
+      << seen.menuWarnings[1];
+  EXPECT_EQ(drill.unkeptAnswers(), 8);
+  disk.failWrites("");
+  drill.finish();
+  EXPECT_EQ(drill.unkeptAnswers(), 0);
+  EXPECT_EQ(drill.messages(),
+            std::vector<std::string>{"answers 1 to 8 of this run waited (No space left on device) "
+                                     "and were kept later"});
+  const learning::ProgressReading kept = learning::ReadProgress(disk.texts().at("progress"));
+  ASSERT_TRUE(kept.progress) << kept.error;
+  std::size_t answers = 0;
+  for (const auto& [number, game] : kept.progress->games)
+    answers += static_cast<std::size_t>(game.words);
+  EXPECT_EQ(answers, 8u);
 }
 
 }  // namespace
