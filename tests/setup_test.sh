@@ -45,8 +45,12 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+# Without lists a name with a regular expression's characters (g++) is taken as a pattern,
+# which matches installed packages: apt names no error for it.
 if [ ! -e "$FAKE_APT/lists" ]; then
-  for p in "${packages[@]}"; do echo "E: Unable to locate package $p" >&2; done
+  for p in "${packages[@]}"; do
+    case $p in *+*) ;; *) echo "E: Unable to locate package $p" >&2 ;; esac
+  done
   exit 100
 fi
 echo "0 upgraded, ${#packages[@]} newly installed, 0 to remove and 0 not upgraded."
@@ -66,6 +70,14 @@ if [ "${FAKE_ANSWER:-yes}" = broken ]; then
   exit 100
 fi
 echo "installed ${packages[*]}" >>"$FAKE_APT/calls"
+EOF
+# apt-cache show: each package by its own name, where the lists are there.
+cat >"$work/bin/apt-cache" <<'EOF'
+#!/bin/bash
+[ -e "$FAKE_APT/lists" ] || exit 100
+for p in "$@"; do
+  case $p in -*) ;; *) printf 'Package: %s\nVersion: 1\n\n' "$p" ;; esac
+done
 EOF
 chmod +x "$work/bin"/*
 
@@ -156,6 +168,8 @@ check "no root: fits 80 columns" fits_80_columns
 run_setup no-lists --dry-run test
 check "dry run, no lists: ends well" ended 0
 check "dry run, no lists: the sizes need an update" has "run apt-get update (as root) first"
+check "dry run, no lists: every package counted, g++ too" \
+  has "lack $(grep -c '^  [^ ]* *missing' <<<"$out") of these packages"
 check "dry run, no lists: no update, no install" eval '! updated && ! installed_any'
 check "dry run, no lists: apt's errors are not shown" lacks "E: "
 check "dry run: the whole table fits 80 columns" fits_80_columns
