@@ -17,6 +17,8 @@ namespace {
 
 // The sound server resamples to its own rate; this is the usual one.
 constexpr double SampleRate = 48000;
+// A folder that cannot be made: a file stands where its parent would be.
+constexpr const char* NoRuntimePlace = "/dev/null/kavor-sound";
 // The address space the sound libraries take: libpulse maps its memory pool (64 MiB) and
 // its libraries; a process limited to less cannot get it, and libpulse ends a process
 // whose allocation fails, so sound is not tried at all.
@@ -90,6 +92,12 @@ std::unique_ptr<ToneDevice> openAudioDevice(SoundPlace place) {
   // second connection remains. Set here, on the program's thread, before the device
   // thread exists: the environment is not to be changed while other threads may read it.
   setenv("PULSE_INTERNAL", "1", 0);
+  // Without XDG_RUNTIME_DIR libpulse makes a runtime folder of its own, /tmp/pulse-*, and
+  // a link to it in ~/.config/pulse, before it looks for a server. A place named in
+  // PULSE_RUNTIME_PATH comes first; it makes that one instead, and one below /dev/null
+  // cannot be made by anyone, so nothing is written. The server is then found where it is
+  // named (PULSE_SERVER, the client configuration) or the system's.
+  if (!isSet(std::getenv("XDG_RUNTIME_DIR"))) setenv("PULSE_RUNTIME_PATH", NoRuntimePlace, 0);
   std::vector<OutputMaker> outputs{[] { return makePulseOutput(SampleRate); }};
   // A forwarded sound server that fails is no reason to sound on this machine's card.
   if (place == SoundPlace::thisMachine) {
