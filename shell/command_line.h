@@ -15,9 +15,10 @@ struct Options {
   bool learn = false;                    // --learn, -l
 };
 
+// Lines that fit an 80-column terminal, as --help's do.
 inline constexpr std::string_view UsageLine =
-    "Usage: kavor [--words FILE] [--reverse] [--learn | --stats] | --print-words | --help | "
-    "--version\n";
+    "Usage: kavor [--words FILE] [--reverse] [--learn | --stats]\n"
+    "       kavor --print-words | --help | --version\n";
 
 // The options, or why they are refused (without the program's name).
 std::variant<Options, std::string> ParseCommandLine(std::span<const char* const> arguments);
