@@ -60,7 +60,8 @@ class TerminalMachine : public Machine {
   RunClock clock_;
 
   std::optional<TerminalDescription> terminal_;
-  KeyDecoder decoder_;
+  // Its keys come with the terminal's description, at the start: none before.
+  KeyDecoder decoder_{std::vector<KeySequence>{}};
   double localDelay_ = LocalEscapeDelay;  // without the keyboard enhancement
   bool keyboardEnhanced_ = false;
   bool plainLocale_ = false;  // LC_CTYPE is C or POSIX
