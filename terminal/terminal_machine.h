@@ -35,6 +35,15 @@ class TerminalMachine : public Machine {
   void finish() override;
 
  private:
+  // The steps of start(), in its order.
+  void checkTheTerminal();     // both ways a terminal; its modes read
+  void chooseFromTheLocale();  // encoding, colour, console, remote login
+  void takeTheSize();
+  void openWakePipe();
+  void reopenOutput();
+  void catchSignals();
+  void askForTheSize();  // where the terminal is smaller than the screen
+  void keepStandardErrorOffTheScreen();
   void describeTerminal();
   void probeTerminal();
   void enterProgramMode();
