@@ -856,13 +856,13 @@ int main(int argc, char** argv) {
   for (int run = 0; run < runs; ++run) results.push_back(measureRun(argv[1], argv[2], argv[3]));
 
   const Line lines[] = {
-      {"startup", "start-up until the title is drawn", "ms", "startup-ref", "yardstick + 5"},
+      {"startup", "start-up until the title is drawn", "ms", "startup-ref", ""},
       {"cpu-title", "CPU while waiting: title screen", "%", nullptr, "< 0.5"},
       {"cpu-menu", "CPU while waiting: main menu", "%", nullptr, "< 0.5"},
       {"cpu-instructions", "CPU while waiting: instructions", "%", nullptr, "< 0.5"},
       {"cpu-field", "CPU while waiting: running answer field", "%", nullptr, "< 0.5"},
       {"cpu-pause", "CPU while waiting: pause after a word", "%", nullptr, "< 0.5"},
-      {"echo", "key to echo in the answer field", "ms", "echo-ref", "yardstick + 1"},
+      {"echo", "key to echo in the answer field", "ms", "echo-ref", ""},
       {"echo-worst", "key to echo, worst of 40", "ms", nullptr, ""},
       {"bytes-char", "bytes sent for a typed character", "B", nullptr, "< 16"},
       {"bytes-feedback", "bytes sent for a word's feedback", "B", nullptr, ""},
@@ -889,6 +889,22 @@ int main(int argc, char** argv) {
     char reference[32] = "";
     if (line.reference) std::snprintf(reference, sizeof reference, "%.3f", median(references));
     std::printf("%-40s %-4s %28s %10s  %s\n", line.what, line.unit, figure, reference, line.limit);
+  }
+  // Against the yardsticks of the same run: each run's ratio, their median and range.
+  struct Ratio {
+    const char *key, *reference, *what, *limit;
+  } const ratios[] = {
+      {"startup", "startup-ref", "start-up / the curses program's", "<= 1.1"},
+      {"echo", "echo-ref", "key to echo / the echo program's", "<= 1.15"},
+  };
+  for (const Ratio& ratio : ratios) {
+    std::vector<double> values;
+    for (const Figures& f : results) values.push_back(f.at(ratio.key) / f.at(ratio.reference));
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%.3f [%.3f .. %.3f]", median(values),
+                  *std::min_element(values.begin(), values.end()),
+                  *std::max_element(values.begin(), values.end()));
+    std::printf("%-40s %-4s %28s %10s  %s\n", ratio.what, "x", figure, "", ratio.limit);
   }
   const PtyProgram::Memory plainAlsa = memoryWithPlainAlsa(argv[1]);
   std::printf("%-40s %-4s %28.3f %10s  %s\n", "proportional set, ALSA on the card", "MiB",
