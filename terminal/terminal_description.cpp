@@ -181,9 +181,7 @@ std::vector<KeySequence> keySequencesOfTerminal() {
       {"kLFT3", extendedKey(scan::altLeft)},    {"kRIT3", extendedKey(scan::altRight)},
       {"kUP3", extendedKey(scan::altUp)},       {"kDN3", extendedKey(scan::altDown)},
   };
-  std::vector<KeySequence> common = commonSequences();
   std::vector<KeySequence> sequences;
-  sequences.reserve(std::size(capabilities) + 10 + common.size());
   for (const Capability& c : capabilities) {
     std::string bytes = rawString(c.name);
     // Only escape sequences: a terminal whose Home key is a control character would
@@ -197,7 +195,6 @@ std::vector<KeySequence> keySequencesOfTerminal() {
       sequences.push_back({bytes, extendedKey(static_cast<unsigned char>(scan::f1 + n))});
     }
   }
-  for (KeySequence& sequence : common) sequences.push_back(std::move(sequence));
   return sequences;
 }
 
@@ -272,7 +269,7 @@ TerminalDescription TerminalDescription::load(const char* term, int fd, Terminal
   }
   TerminalDescription description;
   description.capabilities_ = capabilitiesOfTerminal(choices);
-  description.keys_ = keySequencesOfTerminal();
+  description.entryKeys_ = keySequencesOfTerminal();
   const std::string smcup = terminfoString("smcup"), rmcup = terminfoString("rmcup");
   // Half an alternate screen is none: the user's screen would not come back.
   if (!smcup.empty() && !rmcup.empty()) {
@@ -296,6 +293,16 @@ TerminalDescription TerminalDescription::load(const char* term, int fd, Terminal
   description.lines_ = terminfoNumber("lines");
   description.columns_ = terminfoNumber("cols");
   return description;
+}
+
+const std::vector<KeySequence>& TerminalDescription::keySequences() const {
+  if (keys_.empty()) {
+    std::vector<KeySequence> common = commonSequences();
+    keys_.reserve(entryKeys_.size() + common.size());
+    keys_ = entryKeys_;
+    for (KeySequence& sequence : common) keys_.push_back(std::move(sequence));
+  }
+  return keys_;
 }
 
 std::string TerminalDescription::clearInGreyOnBlack() const {

@@ -261,9 +261,17 @@ void TerminalMachine::keepStandardErrorOffTheScreen() {
 void TerminalMachine::describeTerminal() {
   terminal_ = TerminalDescription::load(nullptr, STDOUT_FILENO, choices_);
   presenter_ = std::make_unique<ScreenPresenter>(terminal_->capabilities());
-  decoder_ = KeyDecoder(terminal_->keySequences(),
-                        choices_.utf8 ? InputEncoding::utf8 : InputEncoding::singleByte);
+  decoder_ = KeyDecoder({}, choices_.utf8 ? InputEncoding::utf8 : InputEncoding::singleByte);
   decoder_.setEscapeDelay(localDelay_);
+  keysLearned_ = false;
+}
+
+// The table of the terminal's keys is built for the first bytes to decode, or once the
+// screen is up and the program waits: the title is not held back for it.
+void TerminalMachine::learnKeys() {
+  if (keysLearned_ || !terminal_) return;
+  keysLearned_ = true;
+  decoder_.setSequences(terminal_->keySequences());
 }
 
 void TerminalMachine::probeTerminal() {
@@ -292,6 +300,7 @@ void TerminalMachine::probeTerminal() {
     // The probe's letter goes.
     send(terminal_->resetAndClear());
   }
+  if (!early.empty()) learnKeys();
   decoder_.feed(early, now());
 }
 
@@ -362,6 +371,7 @@ void TerminalMachine::leaveProgramMode() {
   keyboardEnhanced_ = false;
   decoder_.setEscapeDelay(localDelay_);
   decoder_.setSequences(terminal_->keySequences());
+  keysLearned_ = true;
   tcsetattr(STDIN_FILENO, TCSANOW, &originalModes_);
 }
 
@@ -407,6 +417,7 @@ void TerminalMachine::enhanceKeyboard() {
   std::vector<KeySequence> sequences = terminal_->keySequences();
   for (KeySequence& added : enhancedKeyboardSequences()) sequences.push_back(std::move(added));
   decoder_.setSequences(std::move(sequences));
+  keysLearned_ = true;
 }
 
 void TerminalMachine::actOnSignals() {
@@ -469,6 +480,7 @@ void TerminalMachine::readInput(std::deque<std::string>& keys) {
     fail(std::string("cannot read from the terminal: ") + std::strerror(errno), 128 + SIGHUP);
   }
   const double t = now();
+  if (!arrived.empty()) learnKeys();
   decoder_.feed(arrived, t);
   for (std::string& key : decoder_.takeAt(t)) {
     if (!actOnControlKey(key)) keys.push_back(std::move(key));
@@ -501,6 +513,7 @@ void TerminalMachine::waitForInput(double deadline) {
   actOnSignals();
   // The next present() repaints first.
   if (started_ && !finished_ && (pendingResize || pendingRepaint)) return;
+  learnKeys();
   deadline = std::min(deadline, decoder_.partialDeadline());
   timespec timeout{};
   const timespec* limit = nullptr;  // none: until a key or a signal

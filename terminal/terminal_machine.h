@@ -45,6 +45,7 @@ class TerminalMachine : public Machine {
   void askForTheSize();  // where the terminal is smaller than the screen
   void keepStandardErrorOffTheScreen();
   void describeTerminal();
+  void learnKeys();
   void probeTerminal();
   void enterProgramMode();
   void leaveProgramMode();
@@ -71,6 +72,7 @@ class TerminalMachine : public Machine {
   std::optional<TerminalDescription> terminal_;
   // Its keys come with the terminal's description, at the start: none before.
   KeyDecoder decoder_{std::vector<KeySequence>{}};
+  bool keysLearned_ = false;              // the decoder has the terminal's keys (learnKeys)
   double localDelay_ = LocalEscapeDelay;  // without the keyboard enhancement
   bool keyboardEnhanced_ = false;
   bool plainLocale_ = false;  // LC_CTYPE is C or POSIX
