@@ -29,16 +29,19 @@ export const ChromiumArgs = [
 export const sandboxed = process.getuid?.() !== 0;
 
 // A folder of the browser's own for what Chromium keeps beside the profile (its crash
-// reports, its caches), which it otherwise puts in the user's ~/.config and ~/.cache:
-// made for each browser, and removed when the browser has gone. The environment points
-// there.
+// reports, its caches), which it otherwise puts in the user's ~/.config and ~/.cache, and
+// for its temporary files (the sound library's runtime folder among them, where
+// XDG_RUNTIME_DIR is not set): made for each browser, and removed when the browser has
+// gone. The environment points there.
 export function ownFolders() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "kavor-browser-"));
   const env = {
     ...process.env,
     XDG_CONFIG_HOME: path.join(folder, "config"),
     XDG_CACHE_HOME: path.join(folder, "cache"),
+    TMPDIR: path.join(folder, "tmp"),
   };
+  fs.mkdirSync(env.TMPDIR);
   return {folder, env, remove: () => fs.rmSync(folder, {recursive: true, force: true})};
 }
 
