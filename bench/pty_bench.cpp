@@ -179,28 +179,32 @@ double minimalCursesStartup(const char* path) {
   return 1000 * secondsSince(program.started());
 }
 
-double echoProgramLatency(const char* path) {
-  PtyProgram program(path);
-  program.waitFor("ready", 5);
-  std::vector<double> latencies;
-  for (int i = 0; i < 40; ++i) latencies.push_back(program.echoLatency(i % 2 ? "a" : "b"));
-  program.send("q");
-  return 1000 * median(latencies);
-}
-
-Figures measureRun(const char* kavorPath, const char* cursesPath, const char* echoPath) {
-  Figures f;
-  f["startup-ref"] = minimalCursesStartup(cursesPath);
-  f["echo-ref"] = echoProgramLatency(echoPath);
-
-  PtyProgram kavor(kavorPath);
+// Milliseconds from start until the last byte of the title, the program left running.
+double titleDrawn(PtyProgram& kavor) {
   Clock::time_point lastByte = kavor.started();
   if (!kavor.waitFor("toets", 5, &lastByte)) {
     std::fprintf(stderr, "bench: the title screen did not appear\n");
     std::exit(1);
   }
   kavor.drain(0.3, &lastByte);
-  f["startup"] = 1000 * std::chrono::duration<double>(lastByte - kavor.started()).count();
+  return 1000 * std::chrono::duration<double>(lastByte - kavor.started()).count();
+}
+
+// Each figure with a yardstick is taken in turns with it, start for start and key for key,
+// so that the load of the moment weighs on both alike.
+Figures measureRun(const char* kavorPath, const char* cursesPath, const char* echoPath) {
+  Figures f;
+  std::vector<double> startups, startupRefs;
+  for (int i = 0; i < 4; ++i) {
+    startupRefs.push_back(minimalCursesStartup(cursesPath));
+    PtyProgram once(kavorPath);
+    startups.push_back(titleDrawn(once));
+  }
+  startupRefs.push_back(minimalCursesStartup(cursesPath));
+  PtyProgram kavor(kavorPath);
+  startups.push_back(titleDrawn(kavor));
+  f["startup"] = median(startups);
+  f["startup-ref"] = median(startupRefs);
 
   const double window = 1.5;
   f["cpu-title"] = 100 * kavor.idleShare(window);
@@ -219,8 +223,15 @@ Figures measureRun(const char* kavorPath, const char* cursesPath, const char* ec
 
   kavor.send("\x1b[F");  // End: on the last cell every other key changes the cell
   kavor.drain(0.05);
-  std::vector<double> latencies, bytes;
-  for (int i = 0; i < 40; ++i) latencies.push_back(kavor.echoLatency(i % 2 ? "a" : "b"));
+  PtyProgram echo(echoPath);
+  echo.waitFor("ready", 5);
+  std::vector<double> latencies, echoLatencies, bytes;
+  for (int i = 0; i < 40; ++i) {
+    echoLatencies.push_back(echo.echoLatency(i % 2 ? "a" : "b"));
+    latencies.push_back(kavor.echoLatency(i % 2 ? "a" : "b"));
+  }
+  echo.send("q");
+  f["echo-ref"] = 1000 * median(echoLatencies);
   for (int i = 0; i < 20; ++i) {
     kavor.drain(0.02);
     kavor.send(i % 2 ? "a" : "b");

@@ -467,16 +467,25 @@ void TerminalMachine::readInput(std::deque<std::string>& keys) {
   const std::size_t room = KeyQueueRoom - std::min(keys.size(), KeyQueueRoom);
   char bytes[KeyQueueRoom];
   std::string arrived;
-  while (arrived.size() < room && failure_.empty()) {
+  // Once the terminal has had no more, it is read again after the next wait: the console's
+  // looks at the queue between a key and its echo cost no reads.
+  while (!inputDrained_ && arrived.size() < room && failure_.empty()) {
     const std::size_t wanted = room - arrived.size();
     const ssize_t n = ::read(STDIN_FILENO, bytes, wanted);
     if (n > 0) {
       arrived.append(bytes, static_cast<std::size_t>(n));
-      if (static_cast<std::size_t>(n) < wanted) break;
+      if (static_cast<std::size_t>(n) < wanted) {
+        inputDrained_ = true;
+        break;
+      }
       continue;
     }
     // Nothing more now; a signal that cut the read short is acted on below.
-    if (n == 0 || errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) break;
+    if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+      inputDrained_ = true;
+      break;
+    }
+    if (errno == EINTR) break;
     fail(std::string("cannot read from the terminal: ") + std::strerror(errno), 128 + SIGHUP);
   }
   const double t = now();
@@ -510,6 +519,7 @@ bool TerminalMachine::actOnControlKey(const std::string& key) {
 }
 
 void TerminalMachine::waitForInput(double deadline) {
+  inputDrained_ = false;
   actOnSignals();
   // The next present() repaints first.
   if (started_ && !finished_ && (pendingResize || pendingRepaint)) return;

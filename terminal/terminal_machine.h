@@ -73,6 +73,7 @@ class TerminalMachine : public Machine {
   // Its keys come with the terminal's description, at the start: none before.
   KeyDecoder decoder_{std::vector<KeySequence>{}};
   bool keysLearned_ = false;              // the decoder has the terminal's keys (learnKeys)
+  bool inputDrained_ = false;             // the terminal had no more bytes since the last wait
   double localDelay_ = LocalEscapeDelay;  // without the keyboard enhancement
   bool keyboardEnhanced_ = false;
   bool plainLocale_ = false;  // LC_CTYPE is C or POSIX
