@@ -39,10 +39,14 @@ test:
 	@$(MAKE) --no-print-directory test-web
 
 # The web edition: build-web/index.html, one file that also works opened from disk.
-# Debian's emscripten finds its optimiser's parser (acorn) only through NODE_PATH.
+# Debian's emscripten finds its optimiser's parser (acorn) only through NODE_PATH. Its
+# toolchain file is named here as emcmake would name it (emcmake prints the whole command
+# line, 240 columns, on every run); nothing runs the built code at configure time.
 web:
 	@scripts/setup web
-	@emcmake cmake -S . -B build-web -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+	@emscripten=$$(em-config EMSCRIPTEN_ROOT) && \
+	 cmake -S . -B build-web -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+	   -DCMAKE_TOOLCHAIN_FILE="$$emscripten/cmake/Modules/Platform/Emscripten.cmake" >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build build-web
 
 test-web: web build
@@ -72,6 +76,8 @@ deb:
 	 tar --null --files-from=- --ignore-failed-read -cf - | tar -xf - -C build-deb/kavor-$(DEB_VERSION)
 	@cd build-deb/kavor-$(DEB_VERSION) && dpkg-buildpackage -us -uc -b >../build.log 2>&1 || \
 	 { tail -40 ../build.log; exit 1; }
+	@! grep -E '^[^ ]+:[0-9]+(:[0-9]+)?: warning:' build-deb/build.log || \
+	 { echo "make deb: the compiler warned (build-deb/build.log)" >&2; exit 1; }
 	@ls build-deb/*.deb
 
 # The built package: its files, its fields, the program it holds, its manual pages, lintian.

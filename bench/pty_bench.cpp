@@ -179,28 +179,32 @@ double minimalCursesStartup(const char* path) {
   return 1000 * secondsSince(program.started());
 }
 
-double echoProgramLatency(const char* path) {
-  PtyProgram program(path);
-  program.waitFor("ready", 5);
-  std::vector<double> latencies;
-  for (int i = 0; i < 40; ++i) latencies.push_back(program.echoLatency(i % 2 ? "a" : "b"));
-  program.send("q");
-  return 1000 * median(latencies);
-}
-
-Figures measureRun(const char* kavorPath, const char* cursesPath, const char* echoPath) {
-  Figures f;
-  f["startup-ref"] = minimalCursesStartup(cursesPath);
-  f["echo-ref"] = echoProgramLatency(echoPath);
-
-  PtyProgram kavor(kavorPath);
+// Milliseconds from start until the last byte of the title, the program left running.
+double titleDrawn(PtyProgram& kavor) {
   Clock::time_point lastByte = kavor.started();
   if (!kavor.waitFor("toets", 5, &lastByte)) {
     std::fprintf(stderr, "bench: the title screen did not appear\n");
     std::exit(1);
   }
   kavor.drain(0.3, &lastByte);
-  f["startup"] = 1000 * std::chrono::duration<double>(lastByte - kavor.started()).count();
+  return 1000 * std::chrono::duration<double>(lastByte - kavor.started()).count();
+}
+
+// Each figure with a yardstick is taken in turns with it, start for start and key for key,
+// so that the load of the moment weighs on both alike.
+Figures measureRun(const char* kavorPath, const char* cursesPath, const char* echoPath) {
+  Figures f;
+  std::vector<double> startups, startupRefs;
+  for (int i = 0; i < 4; ++i) {
+    startupRefs.push_back(minimalCursesStartup(cursesPath));
+    PtyProgram once(kavorPath);
+    startups.push_back(titleDrawn(once));
+  }
+  startupRefs.push_back(minimalCursesStartup(cursesPath));
+  PtyProgram kavor(kavorPath);
+  startups.push_back(titleDrawn(kavor));
+  f["startup"] = median(startups);
+  f["startup-ref"] = median(startupRefs);
 
   const double window = 1.5;
   f["cpu-title"] = 100 * kavor.idleShare(window);
@@ -219,8 +223,15 @@ Figures measureRun(const char* kavorPath, const char* cursesPath, const char* ec
 
   kavor.send("\x1b[F");  // End: on the last cell every other key changes the cell
   kavor.drain(0.05);
-  std::vector<double> latencies, bytes;
-  for (int i = 0; i < 40; ++i) latencies.push_back(kavor.echoLatency(i % 2 ? "a" : "b"));
+  PtyProgram echo(echoPath);
+  echo.waitFor("ready", 5);
+  std::vector<double> latencies, echoLatencies, bytes;
+  for (int i = 0; i < 40; ++i) {
+    echoLatencies.push_back(echo.echoLatency(i % 2 ? "a" : "b"));
+    latencies.push_back(kavor.echoLatency(i % 2 ? "a" : "b"));
+  }
+  echo.send("q");
+  f["echo-ref"] = 1000 * median(echoLatencies);
   for (int i = 0; i < 20; ++i) {
     kavor.drain(0.02);
     kavor.send(i % 2 ? "a" : "b");
@@ -856,13 +867,13 @@ int main(int argc, char** argv) {
   for (int run = 0; run < runs; ++run) results.push_back(measureRun(argv[1], argv[2], argv[3]));
 
   const Line lines[] = {
-      {"startup", "start-up until the title is drawn", "ms", "startup-ref", "yardstick + 5"},
+      {"startup", "start-up until the title is drawn", "ms", "startup-ref", ""},
       {"cpu-title", "CPU while waiting: title screen", "%", nullptr, "< 0.5"},
       {"cpu-menu", "CPU while waiting: main menu", "%", nullptr, "< 0.5"},
       {"cpu-instructions", "CPU while waiting: instructions", "%", nullptr, "< 0.5"},
       {"cpu-field", "CPU while waiting: running answer field", "%", nullptr, "< 0.5"},
       {"cpu-pause", "CPU while waiting: pause after a word", "%", nullptr, "< 0.5"},
-      {"echo", "key to echo in the answer field", "ms", "echo-ref", "yardstick + 1"},
+      {"echo", "key to echo in the answer field", "ms", "echo-ref", ""},
       {"echo-worst", "key to echo, worst of 40", "ms", nullptr, ""},
       {"bytes-char", "bytes sent for a typed character", "B", nullptr, "< 16"},
       {"bytes-feedback", "bytes sent for a word's feedback", "B", nullptr, ""},
@@ -889,6 +900,22 @@ int main(int argc, char** argv) {
     char reference[32] = "";
     if (line.reference) std::snprintf(reference, sizeof reference, "%.3f", median(references));
     std::printf("%-40s %-4s %28s %10s  %s\n", line.what, line.unit, figure, reference, line.limit);
+  }
+  // Against the yardsticks of the same run: each run's ratio, their median and range.
+  struct Ratio {
+    const char *key, *reference, *what, *limit;
+  } const ratios[] = {
+      {"startup", "startup-ref", "start-up / the curses program's", "<= 1.1"},
+      {"echo", "echo-ref", "key to echo / the echo program's", "<= 1.15"},
+  };
+  for (const Ratio& ratio : ratios) {
+    std::vector<double> values;
+    for (const Figures& f : results) values.push_back(f.at(ratio.key) / f.at(ratio.reference));
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%.3f [%.3f .. %.3f]", median(values),
+                  *std::min_element(values.begin(), values.end()),
+                  *std::max_element(values.begin(), values.end()));
+    std::printf("%-40s %-4s %28s %10s  %s\n", ratio.what, "x", figure, "", ratio.limit);
   }
   const PtyProgram::Memory plainAlsa = memoryWithPlainAlsa(argv[1]);
   std::printf("%-40s %-4s %28.3f %10s  %s\n", "proportional set, ALSA on the card", "MiB",

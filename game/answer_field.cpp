@@ -108,7 +108,7 @@ Field::KeyEffect Field::ActOnKey(std::int16_t KeyCode, std::uint16_t ExitKeyMask
       if (CursorPos < FieldLength) ++CursorPos;
       break;
     case CtrlY:
-      FieldText = " ";
+      FieldText.assign(1, ' ');  // not = " ", where GCC 12 warns of an overlap (-Wrestrict)
       CursorPos = 1;
       effect.NeedsRedraw = true;
       break;

@@ -54,7 +54,8 @@ std::variant<Options, std::string> ParseCommandLine(std::span<const char* const>
       return std::string("too many arguments");
     }
     if (argument == "--words" || argument == "-w") {
-      if (i + 1 >= arguments.size()) return "'" + std::string(argument) + "' needs a file";
+      // Appended, not "'" + ...: GCC 12 warns of an overlap there (-Wrestrict).
+      if (i + 1 >= arguments.size()) return std::string("'").append(argument) + "' needs a file";
       if (options.wordsFile) return std::string("more than one word list");
       options.wordsFile = arguments[++i];
     } else if (argument.starts_with("--words=")) {

@@ -26,6 +26,7 @@ inline constexpr int FewestAnswerSeconds = 5;
 inline constexpr int MostAnswerSeconds = 600;
 inline constexpr int MostNewPerDay = 1000;
 
+// Lines that fit an 80-column terminal, as --help's do.
 inline constexpr std::string_view UsageLine =
     "Usage: kavor [--words FILE [--columns A,B] [--lesson NAME]] [--reverse]\n"
     "             [--time SECONDS] [--learn [--new N]]\n"

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "sound/sound_device.h"
 #include "sound/system_outputs.h"
@@ -68,6 +69,29 @@ class NoDevice : public ToneDevice {
   void wake() override {}
 };
 
+// The sockets libpulse tries where XDG_RUNTIME_DIR is not set, as a server list: the
+// user's server through the runtime link in its configuration folder, where a server has
+// made that link (the machine's id names it), then the system's server.
+std::string serversWithoutARuntimeFolder() {
+  std::string servers;
+  char id[64] = "";
+  if (std::FILE* file = std::fopen("/etc/machine-id", "r")) {
+    if (std::fgets(id, sizeof id, file) == nullptr) id[0] = '\0';
+    std::fclose(file);
+  }
+  id[std::strcspn(id, "\n")] = '\0';
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string folder = isSet(config) ? std::string(config) + "/pulse"
+                             : isSet(home) ? std::string(home) + "/.config/pulse"
+                                           : std::string();
+  if (id[0] != '\0' && !folder.empty()) {
+    const std::string link = folder + "/" + id + "-runtime";
+    if (access(link.c_str(), F_OK) == 0) servers = "unix:" + link + "/native ";
+  }
+  return servers + "unix:/var/run/pulse/native";
+}
+
 }  // namespace
 
 SoundPlace soundPlaceFor(const EnvironmentLookup& variable) {
@@ -90,6 +114,13 @@ std::unique_ptr<ToneDevice> openAudioDevice(SoundPlace place) {
   // second connection remains. Set here, on the program's thread, before the device
   // thread exists: the environment is not to be changed while other threads may read it.
   setenv("PULSE_INTERNAL", "1", 0);
+  // Without XDG_RUNTIME_DIR libpulse looks for the user's server in a runtime folder that
+  // it makes for the purpose (/tmp/pulse-*, and a link to it in ~/.config/pulse). Named
+  // servers are tried as they are: the places it would look, less any that it would make.
+  if (!isSet(std::getenv("XDG_RUNTIME_DIR")) && !isSet(std::getenv("PULSE_SERVER")) &&
+      !isSet(std::getenv("PULSE_RUNTIME_PATH"))) {
+    setenv("PULSE_SERVER", serversWithoutARuntimeFolder().c_str(), 1);
+  }
   std::vector<OutputMaker> outputs{[] { return makePulseOutput(SampleRate); }};
   // A forwarded sound server that fails is no reason to sound on this machine's card.
   if (place == SoundPlace::thisMachine) {

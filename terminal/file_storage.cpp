@@ -225,7 +225,8 @@ void FileStorage::append(std::string_view name, std::string_view text) {
     // A short write is a full disk: take the part back, so no unfinished line stays.
     struct stat status {};
     if (::fstat(out.fd, &status) == 0) {
-      (void)::ftruncate(out.fd, status.st_size - written);
+      // At best: the full disk is what is reported either way.
+      [[maybe_unused]] const int taken = ::ftruncate(out.fd, status.st_size - written);
     }
     Fail(what, ENOSPC);
   }

@@ -339,6 +339,15 @@ std::vector<std::string> KeyDecoder::take(bool inputIdle) {
 }
 
 std::vector<std::string> KeyDecoder::takeAt(double now) {
+  // Bytes that all make keys leave no partial to settle: one pass takes them, as take(false)
+  // would after hasPartial() found none.
+  std::vector<std::string> keys;
+  bool report = false;
+  if (decode(buffer_, sequences_, encoding_, false, &keys, &report) == buffer_.size()) {
+    buffer_.clear();
+    keyboardReport_ = keyboardReport_ || report;
+    return keys;
+  }
   return take(hasPartial() && now - lastInputAt_ >= escapeDelay_);
 }
 

@@ -1,5 +1,7 @@
 #include "terminal/screen_presenter.h"
 
+#include <algorithm>
+
 #include "console/cp437.h"
 
 namespace console {
@@ -133,6 +135,10 @@ std::string ScreenPresenter::frame(const Screen& screen) {
   std::string out;
   const bool everything = allUnknown_;
   for (int row = 0; row < Rows; ++row) {
+    // A row as it is shown is passed over whole: a typed key changes one cell of 2000.
+    if (!everything && std::equal(shown_[row].begin(), shown_[row].end(), &screen.at(row + 1, 1))) {
+      continue;
+    }
     for (int column = 0; column < Columns; ++column) {
       const Cell& cell = screen.at(row + 1, column + 1);
       Cell& shown = shown_[row][column];

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "console/console.h"
 
@@ -86,12 +88,33 @@ std::string terminfoString(const char* name) {
   return raw.empty() ? raw : padded(raw.c_str());
 }
 
-// A parameterised capability with its arguments filled in and its padding processed.
-std::string withParameters(const std::string& capability, long first, long second = 0) {
-  if (capability.empty()) return "";
-  const char* text = tiparm(capability.c_str(), first, second);
-  return text ? padded(text) : std::string();
-}
+// A parameterised capability, filled in for each use: the presenter asks for one at every
+// jump of the cursor and change of colour, so what can be decided once is.
+class Parameterised {
+ public:
+  explicit Parameterised(std::string capability)
+      : capability_(std::move(capability)),
+        padding_(capability_.find("$<") != std::string::npos),
+        // The cursor address of every ANSI terminal, written out here without terminfo's
+        // interpreter.
+        ansiMove_(capability_ == "\x1b[%i%p1%d;%p2%dH") {}
+
+  // Its arguments filled in and its padding processed; without padding tputs() would send
+  // the text as it is.
+  std::string operator()(long first, long second = 0) const {
+    if (capability_.empty()) return "";
+    if (ansiMove_) {
+      return "\x1b[" + std::to_string(first + 1) + ";" + std::to_string(second + 1) + "H";
+    }
+    const char* text = tiparm(capability_.c_str(), first, second);
+    if (text == nullptr) return "";
+    return padding_ ? padded(text) : std::string(text);
+  }
+
+ private:
+  std::string capability_;
+  bool padding_, ansiMove_;
+};
 
 int terminfoNumber(const char* name) {
   const int value = tigetnum(const_cast<char*>(name));
@@ -105,7 +128,7 @@ bool terminfoFlag(const char* name) {
 TerminalCapabilities capabilitiesOfTerminal(TerminalChoices choices) {
   TerminalCapabilities caps;
   const std::string cup = rawString("cup");
-  caps.moveTo = [cup](int row, int column) { return withParameters(cup, row, column); };
+  caps.moveTo = [move = Parameterised(cup)](int row, int column) { return move(row, column); };
   const std::string setaf = rawString("setaf"), setab = rawString("setab");
   const int colours = terminfoNumber("colors");
   // Direct-colour entries take a colour number below 8 as ANSI and above it as RGB: for
@@ -116,8 +139,8 @@ TerminalCapabilities capabilitiesOfTerminal(TerminalChoices choices) {
                  : colours >= 16                                    ? 16
                  : colours >= 8                                     ? 8
                                                                     : 0;
-  caps.foreground = [setaf](int colour) { return withParameters(setaf, colour); };
-  caps.background = [setab](int colour) { return withParameters(setab, colour); };
+  caps.foreground = [set = Parameterised(setaf)](int colour) { return set(colour); };
+  caps.background = [set = Parameterised(setab)](int colour) { return set(colour); };
   caps.resetAttributes = terminfoString("sgr0");
   caps.bold = terminfoString("bold");
   caps.blink = terminfoString("blink");
@@ -172,7 +195,6 @@ std::vector<KeySequence> keySequencesOfTerminal() {
       sequences.push_back({bytes, extendedKey(static_cast<unsigned char>(scan::f1 + n))});
     }
   }
-  for (KeySequence& common : commonSequences()) sequences.push_back(std::move(common));
   return sequences;
 }
 
@@ -247,7 +269,7 @@ TerminalDescription TerminalDescription::load(const char* term, int fd, Terminal
   }
   TerminalDescription description;
   description.capabilities_ = capabilitiesOfTerminal(choices);
-  description.keys_ = keySequencesOfTerminal();
+  description.entryKeys_ = keySequencesOfTerminal();
   const std::string smcup = terminfoString("smcup"), rmcup = terminfoString("rmcup");
   // Half an alternate screen is none: the user's screen would not come back.
   if (!smcup.empty() && !rmcup.empty()) {
@@ -271,6 +293,16 @@ TerminalDescription TerminalDescription::load(const char* term, int fd, Terminal
   description.lines_ = terminfoNumber("lines");
   description.columns_ = terminfoNumber("cols");
   return description;
+}
+
+const std::vector<KeySequence>& TerminalDescription::keySequences() const {
+  if (keys_.empty()) {
+    std::vector<KeySequence> common = commonSequences();
+    keys_.reserve(entryKeys_.size() + common.size());
+    keys_ = entryKeys_;
+    for (KeySequence& sequence : common) keys_.push_back(std::move(sequence));
+  }
+  return keys_;
 }
 
 std::string TerminalDescription::clearInGreyOnBlack() const {

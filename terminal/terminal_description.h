@@ -35,7 +35,9 @@ class TerminalDescription {
   static TerminalDescription load(const char* term, int fd, TerminalChoices choices);
 
   const TerminalCapabilities& capabilities() const { return capabilities_; }
-  const std::vector<KeySequence>& keySequences() const { return keys_; }
+  // The entry's keys first, then the sequences common to terminals; made at the first
+  // call, which need not wait for the title.
+  const std::vector<KeySequence>& keySequences() const;
 
   // The alternate screen where there is one, the keypad in application mode where the
   // entry has one (its keys are then the entry's own), the screen cleared, the
@@ -64,7 +66,8 @@ class TerminalDescription {
   std::string clearInGreyOnBlack() const;
 
   TerminalCapabilities capabilities_;
-  std::vector<KeySequence> keys_;
+  std::vector<KeySequence> entryKeys_;     // as the entry names them, read at the load
+  mutable std::vector<KeySequence> keys_;  // with the common ones, once asked for
   std::string enterAlternate_, exitAlternate_, enableLineDrawing_, clear_, bell_;
   std::string keypadOn_, keypadOff_;
   int lines_ = 0, columns_ = 0;

@@ -128,6 +128,23 @@ double TerminalMachine::now() {
 
 void TerminalMachine::start() {
   if (started_) return;
+  checkTheTerminal();
+  chooseFromTheLocale();
+  localDelay_ = escapeDelayFor(std::getenv("ESCDELAY"), remote_);
+  describeTerminal();
+  takeTheSize();
+  openWakePipe();
+  reopenOutput();
+  catchSignals();
+  started_ = true;
+  finished_ = false;
+  askForTheSize();
+  enterProgramMode();
+  probeTerminal();
+  keepStandardErrorOffTheScreen();
+}
+
+void TerminalMachine::checkTheTerminal() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     throw ConsoleError("needs a terminal: standard input and output must both be a terminal");
   }
@@ -137,6 +154,12 @@ void TerminalMachine::start() {
   if ((fcntl(STDOUT_FILENO, F_GETFL) & O_ACCMODE) == O_RDONLY) {
     throw ConsoleError("standard output is a terminal opened for reading only");
   }
+  if (tcgetattr(STDIN_FILENO, &originalModes_) != 0) {
+    throw ConsoleError("cannot read the terminal's modes");
+  }
+}
+
+void TerminalMachine::chooseFromTheLocale() {
   // The screen is encoded for the locale's character set; in the plain C locale the
   // terminal is asked whether it decodes UTF-8 (see probeTerminal).
   const std::string codeset = nl_langinfo(CODESET);
@@ -153,12 +176,9 @@ void TerminalMachine::start() {
               .noColour = isSet(std::getenv("NO_COLOR")),
               .linuxConsole = ioctl(STDOUT_FILENO, KDGKBTYPE, &keyboardType) == 0};
   remote_ = remoteLogin([](const char* name) { return std::getenv(name); });
-  if (tcgetattr(STDIN_FILENO, &originalModes_) != 0) {
-    throw ConsoleError("cannot read the terminal's modes");
-  }
-  localDelay_ = escapeDelayFor(std::getenv("ESCDELAY"), remote_);
-  describeTerminal();
+}
 
+void TerminalMachine::takeTheSize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
     originalRows_ = size.ws_row;
@@ -172,29 +192,35 @@ void TerminalMachine::start() {
                  terminal_->entryRows(), terminal_->entryColumns());
   height_ = usable.rows;
   width_ = usable.columns;
+}
 
-  if (wakeRead_ < 0) {
-    int ends[2];
-    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) {
-      throw ConsoleError(std::string("cannot create a pipe: ") + std::strerror(errno));
-    }
-    wakeRead_ = ends[0];
-    wakeWrite_ = ends[1];
-    wakeUpPipe = wakeWrite_;
+void TerminalMachine::openWakePipe() {
+  if (wakeRead_ >= 0) return;
+  int ends[2];
+  if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) {
+    throw ConsoleError(std::string("cannot create a pipe: ") + std::strerror(errno));
   }
-  if (output_ < 0) {
-    // Where the terminal cannot be opened again (no descriptor left, no /proc), the one
-    // given is used as it is; a signal still cuts its blocking write short.
-    output_ = ::open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    struct stat ours {
-    }, given{};
-    if (output_ >= 0 && (fstat(output_, &ours) != 0 || fstat(STDOUT_FILENO, &given) != 0 ||
-                         ours.st_rdev != given.st_rdev)) {
-      ::close(output_);
-      output_ = -1;
-    }
-    if (output_ < 0) output_ = STDOUT_FILENO;
+  wakeRead_ = ends[0];
+  wakeWrite_ = ends[1];
+  wakeUpPipe = wakeWrite_;
+}
+
+void TerminalMachine::reopenOutput() {
+  if (output_ >= 0) return;
+  // Where the terminal cannot be opened again (no descriptor left, no /proc), the one
+  // given is used as it is; a signal still cuts its blocking write short.
+  output_ = ::open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  struct stat ours {
+  }, given{};
+  if (output_ >= 0 && (fstat(output_, &ours) != 0 || fstat(STDOUT_FILENO, &given) != 0 ||
+                       ours.st_rdev != given.st_rdev)) {
+    ::close(output_);
+    output_ = -1;
   }
+  if (output_ < 0) output_ = STDOUT_FILENO;
+}
+
+void TerminalMachine::catchSignals() {
   // No SA_RESTART: a signal ends a blocking write or wait, which then looks at it.
   struct sigaction action {};
   action.sa_handler = recordSignal;
@@ -210,9 +236,9 @@ void TerminalMachine::start() {
   // A terminal reports its end as a failed write, not as this signal.
   action.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &action, nullptr);
+}
 
-  started_ = true;
-  finished_ = false;
+void TerminalMachine::askForTheSize() {
   // Only a size that the terminal reported can be given back afterwards.
   const bool sizeKnown = originalRows_ > 0 && originalColumns_ > 0;
   if (sizeKnown && (originalRows_ < Rows || originalColumns_ < Columns)) {
@@ -220,25 +246,32 @@ void TerminalMachine::start() {
     send("\x1b[8;" + std::to_string(Rows) + ";" + std::to_string(Columns) + "t");
     askedForSize_ = true;
   }
-  enterProgramMode();
-  probeTerminal();
+}
 
+void TerminalMachine::keepStandardErrorOffTheScreen() {
   // Sound libraries report on stderr while they probe devices; on the terminal that would
   // tear the screen, so stderr stays off it until the screen is given back.
-  if (isatty(STDERR_FILENO)) {
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    savedStderr_ = null >= 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
-    if (savedStderr_ >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) ::close(null);
-  }
+  if (!isatty(STDERR_FILENO)) return;
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  savedStderr_ = null >= 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
+  if (savedStderr_ >= 0) dup2(null, STDERR_FILENO);
+  if (null >= 0) ::close(null);
 }
 
 void TerminalMachine::describeTerminal() {
   terminal_ = TerminalDescription::load(nullptr, STDOUT_FILENO, choices_);
   presenter_ = std::make_unique<ScreenPresenter>(terminal_->capabilities());
-  decoder_ = KeyDecoder(terminal_->keySequences(),
-                        choices_.utf8 ? InputEncoding::utf8 : InputEncoding::singleByte);
+  decoder_ = KeyDecoder({}, choices_.utf8 ? InputEncoding::utf8 : InputEncoding::singleByte);
   decoder_.setEscapeDelay(localDelay_);
+  keysLearned_ = false;
+}
+
+// The table of the terminal's keys is built for the first bytes to decode, or once the
+// screen is up and the program waits: the title is not held back for it.
+void TerminalMachine::learnKeys() {
+  if (keysLearned_ || !terminal_) return;
+  keysLearned_ = true;
+  decoder_.setSequences(terminal_->keySequences());
 }
 
 void TerminalMachine::probeTerminal() {
@@ -267,6 +300,7 @@ void TerminalMachine::probeTerminal() {
     // The probe's letter goes.
     send(terminal_->resetAndClear());
   }
+  if (!early.empty()) learnKeys();
   decoder_.feed(early, now());
 }
 
@@ -337,6 +371,7 @@ void TerminalMachine::leaveProgramMode() {
   keyboardEnhanced_ = false;
   decoder_.setEscapeDelay(localDelay_);
   decoder_.setSequences(terminal_->keySequences());
+  keysLearned_ = true;
   tcsetattr(STDIN_FILENO, TCSANOW, &originalModes_);
 }
 
@@ -382,6 +417,7 @@ void TerminalMachine::enhanceKeyboard() {
   std::vector<KeySequence> sequences = terminal_->keySequences();
   for (KeySequence& added : enhancedKeyboardSequences()) sequences.push_back(std::move(added));
   decoder_.setSequences(std::move(sequences));
+  keysLearned_ = true;
 }
 
 void TerminalMachine::actOnSignals() {
@@ -431,19 +467,29 @@ void TerminalMachine::readInput(std::deque<std::string>& keys) {
   const std::size_t room = KeyQueueRoom - std::min(keys.size(), KeyQueueRoom);
   char bytes[KeyQueueRoom];
   std::string arrived;
-  while (arrived.size() < room && failure_.empty()) {
+  // Once the terminal has had no more, it is read again after the next wait: the console's
+  // looks at the queue between a key and its echo cost no reads.
+  while (!inputDrained_ && arrived.size() < room && failure_.empty()) {
     const std::size_t wanted = room - arrived.size();
     const ssize_t n = ::read(STDIN_FILENO, bytes, wanted);
     if (n > 0) {
       arrived.append(bytes, static_cast<std::size_t>(n));
-      if (static_cast<std::size_t>(n) < wanted) break;
+      if (static_cast<std::size_t>(n) < wanted) {
+        inputDrained_ = true;
+        break;
+      }
       continue;
     }
     // Nothing more now; a signal that cut the read short is acted on below.
-    if (n == 0 || errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) break;
+    if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+      inputDrained_ = true;
+      break;
+    }
+    if (errno == EINTR) break;
     fail(std::string("cannot read from the terminal: ") + std::strerror(errno), 128 + SIGHUP);
   }
   const double t = now();
+  if (!arrived.empty()) learnKeys();
   decoder_.feed(arrived, t);
   for (std::string& key : decoder_.takeAt(t)) {
     if (!actOnControlKey(key)) keys.push_back(std::move(key));
@@ -473,9 +519,11 @@ bool TerminalMachine::actOnControlKey(const std::string& key) {
 }
 
 void TerminalMachine::waitForInput(double deadline) {
+  inputDrained_ = false;
   actOnSignals();
   // The next present() repaints first.
   if (started_ && !finished_ && (pendingResize || pendingRepaint)) return;
+  learnKeys();
   deadline = std::min(deadline, decoder_.partialDeadline());
   timespec timeout{};
   const timespec* limit = nullptr;  // none: until a key or a signal

@@ -35,7 +35,17 @@ class TerminalMachine : public Machine {
   void finish() override;
 
  private:
+  // The steps of start(), in its order.
+  void checkTheTerminal();     // both ways a terminal; its modes read
+  void chooseFromTheLocale();  // encoding, colour, console, remote login
+  void takeTheSize();
+  void openWakePipe();
+  void reopenOutput();
+  void catchSignals();
+  void askForTheSize();  // where the terminal is smaller than the screen
+  void keepStandardErrorOffTheScreen();
   void describeTerminal();
+  void learnKeys();
   void probeTerminal();
   void enterProgramMode();
   void leaveProgramMode();
@@ -60,7 +70,10 @@ class TerminalMachine : public Machine {
   RunClock clock_;
 
   std::optional<TerminalDescription> terminal_;
-  KeyDecoder decoder_;
+  // Its keys come with the terminal's description, at the start: none before.
+  KeyDecoder decoder_{std::vector<KeySequence>{}};
+  bool keysLearned_ = false;              // the decoder has the terminal's keys (learnKeys)
+  bool inputDrained_ = false;             // the terminal had no more bytes since the last wait
   double localDelay_ = LocalEscapeDelay;  // without the keyboard enhancement
   bool keyboardEnhanced_ = false;
   bool plainLocale_ = false;  // LC_CTYPE is C or POSIX

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "tests/file_text.h"
@@ -29,6 +31,7 @@ Outcome run(const std::string& arguments, const std::string& redirect = "") {
       Kavor + " " + arguments + " </dev/null 2>" + e2e::quote(errFile) + " " + redirect,
       &result.status);
   result.err = test_files::FileText(errFile);
+  std::remove(errFile.c_str());
   return result;
 }
 
@@ -37,6 +40,14 @@ const std::string UsageLine =
     "             [--time SECONDS] [--learn [--new N]]\n"
     "       kavor [--words FILE] [--reverse] [--new N] --stats\n"
     "       kavor --print-words | --help | --version\n";
+
+// Each line of `text` fits an 80-column terminal.
+void ExpectNarrowLines(const std::string& text) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 80u) << line;
+  }
+}
 
 TEST(CommandLine, VersionAndHelpAnswerOnStandardOutput) {
   const Outcome version = run("--version");
@@ -51,6 +62,7 @@ TEST(CommandLine, VersionAndHelpAnswerOnStandardOutput) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option << " missing in\n" << help.out;
   }
   EXPECT_EQ(help.err, "");
+  ExpectNarrowLines(help.out);
 }
 
 TEST(CommandLine, AnythingElseIsRefusedWithAUsageLine) {
@@ -72,6 +84,7 @@ TEST(CommandLine, AnythingElseIsRefusedWithAUsageLine) {
     EXPECT_EQ(refused.status, 2) << c.arguments;
     EXPECT_EQ(refused.out, "") << c.arguments;
     EXPECT_EQ(refused.err, "kavor: " + c.reason + "\n" + UsageLine) << c.arguments;
+    ExpectNarrowLines(refused.err);
   }
 }
 

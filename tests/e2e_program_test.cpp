@@ -2,7 +2,9 @@
 // what it does without a terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "tests/tmux_session.h"
@@ -47,15 +49,19 @@ void expectRestored(const TmuxSession& session, int status) {
 }
 
 TEST(EndToEnd, WithoutATerminalItSaysSoAndDrawsNothing) {
-  const std::string dir = testing::TempDir();
+  // The process's own file, removed once read.
+  const std::string errFile = testing::TempDir() + "kavor-stderr-" + std::to_string(getpid());
   int status = 0;
-  const std::string out = e2e::capture(Kavor + " </dev/null 2>" + dir + "/kavor-stderr", &status);
+  const std::string out = e2e::capture(Kavor + " </dev/null 2>" + e2e::quote(errFile), &status);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(out, "") << "nothing may reach standard output";
-  std::ifstream err(dir + "/kavor-stderr");
   std::string line, rest;
-  std::getline(err, line);
-  std::getline(err, rest, '\0');
+  {
+    std::ifstream err(errFile);
+    std::getline(err, line);
+    std::getline(err, rest, '\0');
+  }
+  std::remove(errFile.c_str());
   EXPECT_EQ(line.rfind("kavor: ", 0), 0u) << line;
   EXPECT_EQ(rest, "") << "one line only";
 }

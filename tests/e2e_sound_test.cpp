@@ -440,6 +440,32 @@ TEST_F(SoundTest, WhereSoundCannotBeReachedTheRunIsSilentAndPrintsNothing) {
   expectNoStrayText();
 }
 
+// A plain start writes nothing, the sound library's own files included: without
+// XDG_RUNTIME_DIR libpulse would make a runtime folder in the temporary folder (TMPDIR, or
+// /tmp) and a link to it in ~/.config/pulse. Both are folders of the test's own here,
+// empty before a game and a refused key's tone, and after.
+TEST_F(SoundTest, APlainRunWithoutARuntimeFolderLeavesHomeAndTemporaryFolderAsTheyWere) {
+  const fs::path home = dir_ / "home", temporary = dir_ / "tmp";
+  fs::create_directories(home);
+  fs::create_directories(temporary);
+  auto session = startProgram(
+      "", "",
+      "env -u XDG_RUNTIME_DIR -u PULSE_RUNTIME_PATH HOME=" + e2e::quote(home.string()) +
+          " TMPDIR=" + e2e::quote(temporary.string()));
+  session->send("1", true);
+  EXPECT_TRUE(session->waitForText("Tijd")) << session->screen();
+  session->send("Escape");
+  EXPECT_TRUE(session->waitForText("HOOFDMENU")) << session->screen();
+  EXPECT_EQ(refuseKeysAndLeave(*session), 1) << "the refused key rings the terminal bell";
+  for (const fs::path& folder : {home, temporary}) {
+    std::string written;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+      written += " " + entry.path().string();
+    }
+    EXPECT_EQ(written, "") << "written in " << folder;
+  }
+}
+
 // A sound server is there but ALSA has no configuration: the server is used all the same,
 // and the missing files end nothing.
 TEST_F(SoundTest, WithoutALSAConfigurationTheServerStillPlays) {

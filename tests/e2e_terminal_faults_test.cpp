@@ -6,9 +6,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -610,11 +612,29 @@ std::vector<FaultCase> FaultCases() {
   return cases;
 }
 
+// Whether `program` is an executable file in a folder of PATH.
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  for (std::size_t start = 0; start <= folders.size();) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::string folder = folders.substr(start, end - start);
+    if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 void RunFaultCase(const FaultCase& c) {
   SCOPED_TRACE(c.what);
   const FaultFolder folder;
   PtyLaunch launch;
   if (c.setUp) c.setUp(launch, folder);
+  if (!launch.wrapper.empty() && !OnPath(launch.wrapper.front())) {
+    GTEST_SKIP() << "the failing calls are injected by " << launch.wrapper.front()
+                 << ", which is not installed (scripts/setup test installs it)";
+  }
   ProgramOnPty program = ProgramOnPty::started(launch);
   Clock::time_point asked = Clock::now();
   if (c.waitsForTitle) {

@@ -14,8 +14,10 @@ deb=${debs[0]:-}
 # shellcheck source=tests/checks.sh
 . "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
-unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unpacked=$work/unpacked
+mkdir "$unpacked" "$work/tmp"
 dpkg-deb -x "$deb" "$unpacked"
 listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
 
@@ -90,7 +92,8 @@ done
 
 lintian_is_clean() {
   local tags
-  tags=$(lintian --pedantic --info --display-experimental "$deb" 2>/dev/null)
+  # Its temporary files (a cache of the ELF files it read) in the test's own folder.
+  tags=$(TMPDIR="$work/tmp" lintian --pedantic --info --display-experimental "$deb" 2>/dev/null)
   [ -z "$tags" ] || { echo "$tags" | sed 's/^/  /' >&2; return 1; }
 }
 # Its findings are on standard output; standard error has only its notes (such as one about

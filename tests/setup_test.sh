@@ -45,8 +45,12 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+# Without lists a name with a regular expression's characters (g++) is taken as a pattern,
+# which matches installed packages: apt names no error for it.
 if [ ! -e "$FAKE_APT/lists" ]; then
-  for p in "${packages[@]}"; do echo "E: Unable to locate package $p" >&2; done
+  for p in "${packages[@]}"; do
+    case $p in *+*) ;; *) echo "E: Unable to locate package $p" >&2 ;; esac
+  done
   exit 100
 fi
 echo "0 upgraded, ${#packages[@]} newly installed, 0 to remove and 0 not upgraded."
@@ -66,6 +70,14 @@ if [ "${FAKE_ANSWER:-yes}" = broken ]; then
   exit 100
 fi
 echo "installed ${packages[*]}" >>"$FAKE_APT/calls"
+EOF
+# apt-cache show: each package by its own name, where the lists are there.
+cat >"$work/bin/apt-cache" <<'EOF'
+#!/bin/bash
+[ -e "$FAKE_APT/lists" ] || exit 100
+for p in "$@"; do
+  case $p in -*) ;; *) printf 'Package: %s\nVersion: 1\n\n' "$p" ;; esac
+done
 EOF
 chmod +x "$work/bin"/*
 
@@ -156,11 +168,74 @@ check "no root: fits 80 columns" fits_80_columns
 run_setup no-lists --dry-run test
 check "dry run, no lists: ends well" ended 0
 check "dry run, no lists: the sizes need an update" has "run apt-get update (as root) first"
+check "dry run, no lists: every package counted, g++ too" \
+  has "lack $(grep -c '^  [^ ]* *missing' <<<"$out") of these packages"
 check "dry run, no lists: no update, no install" eval '! updated && ! installed_any'
 check "dry run, no lists: apt's errors are not shown" lacks "E: "
 check "dry run: the whole table fits 80 columns" fits_80_columns
 run_setup lists --dry-run run
 check "dry run with lists: the sizes" has "After this operation, 4096 kB"
 check "dry run with lists: nothing installed" eval '! installed_any'
+
+# Every program the tests run is installed by set-up's test purpose. The table names each
+# with its Debian package (`base`: in every Debian system; `chosen`: set-up decides by
+# the machine's sound server, and the test skips with its reason where it is left out).
+# A program of the table that the test sources name needs its package among set-up's; a
+# program that the tests start (installed("..."), a wrapper, a spawned argument list,
+# a command captured, `command -v`) and the table does not know fails too, so that the
+# table grows with the tests.
+runs_table="
+command base
+bash base
+strace strace
+tmux tmux
+pactl pulseaudio-utils
+parecord pulseaudio-utils
+pulseaudio chosen
+pipewire-pulse chosen
+chromium chromium
+chromium-browser chromium
+node nodejs
+npm npm
+clang-format clang-format
+clang clang
+clang++ clang
+lintian lintian
+desktop-file-validate desktop-file-utils
+dpkg-buildpackage dpkg-dev
+dpkg-deb base
+cmake cmake
+ninja ninja-build
+emcmake emscripten
+tic base
+infocmp base
+"
+sources=("$root"/tests/*.cpp "$root"/tests/*.h "$root"/tests/*.sh "$root"/tests/web/*.mjs
+  "$root"/scripts/fuzz)
+run_setup lists --dry-run test
+set_up_installs=$(sed -n 's/^  \([^ ]*\)  *\(missing\|installed\|on-PATH\)\( .*\)\{0,1\}$/\1/p' <<<"$out")
+package_of() { awk -v p="$1" '$1 == p { print $2 }' <<<"$runs_table"; }
+left_out=()
+while read -r program package; do
+  [ -n "$program" ] && [ "$package" != base ] && [ "$package" != chosen ] || continue
+  grep -qwF -- "$program" "${sources[@]}" || continue
+  grep -qxF -- "$package" <<<"$set_up_installs" || left_out+=("$program ($package)")
+done <<<"$runs_table"
+unknown_programs=()
+while read -r program; do
+  [ -z "$program" ] || [ -n "$(package_of "$program")" ] || unknown_programs+=("$program")
+done < <({
+  # A program's name where a test starts it: a command line, or an argument vector whose
+  # next argument is an option (a vector of other texts, such as expected lines, is none).
+  perl -0777 -ne 'print "$1\n" while
+    /(?:installed\(|wrapper = \{|capture\()"([a-z][\w.+-]*)[ "]/g;
+    print "$1\n" while /std::vector<std::string>\{\s*"([a-z][\w.+-]*)",\s*"-/g' \
+    "$root"/tests/*.cpp "$root"/tests/*.h
+  grep -ohE 'command -v [a-z][a-z0-9.+-]*' "${sources[@]}" | cut -d' ' -f3
+} | sort -u)
+check "set-up's test purpose installs every program the tests run: missing ${left_out[*]:-none}" \
+  test ${#left_out[@]} -eq 0
+check "every program the tests start is in this table: unknown ${unknown_programs[*]:-none}" \
+  test ${#unknown_programs[@]} -eq 0
 
 report setup

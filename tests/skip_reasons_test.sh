@@ -35,7 +35,11 @@ programs() {
   shift
   for file in "$@"; do
     case $file in
-    +*) printf '#!/bin/sh\nexit 0\n' >"$folder/${file#+}" && chmod +x "$folder/${file#+}" ;;
+    # The link goes first: writing through it would write over the machine's program.
+    +*)
+      rm -f "$folder/${file#+}"
+      printf '#!/bin/sh\nexit 0\n' >"$folder/${file#+}" && chmod +x "$folder/${file#+}"
+      ;;
     *) rm -f "$folder/$file" ;;
     esac
   done
@@ -67,7 +71,9 @@ run_ctest "$(programs pipewire pulseaudio +pipewire-pulse)" -R Sound
 check "beside PipeWire: the reason is PipeWire" says "$sound: the private sound server needs \
 the pulseaudio program, which is not installed: this machine's sound server is PipeWire's"
 
-run_ctest "$(programs no-tools pactl parecord)" -R Sound
+# A stand-in server program: the tools' reason is the one that applies, whether or not the
+# machine has PulseAudio.
+run_ctest "$(programs no-tools pactl parecord +pulseaudio)" -R Sound
 check "without PulseAudio's tools: the reason" says "$sound: recording it needs pactl and \
 parecord (Debian's pulseaudio-utils), not installed"
 

@@ -463,12 +463,20 @@ bool installed(const char* name) {
 TEST(TerminalEmulator, EveryEntryShowsTheScreensAndIsGivenBackInBothLocales) {
   vocabulary::LoadVocabulary();
   std::string missing;
+  int ran = 0;
   for (const Entry& entry : Entries) {
     if (!installed(entry.name)) {
       missing += std::string(" ") + entry.name;
       continue;
     }
+    ++ran;
     for (bool utf8 : {true, false}) runThrough(entry, utf8);
+  }
+  // A run over no entry at all would pass having shown nothing.
+  if (ran == 0) {
+    GTEST_SKIP() << "none of the terminal entries is installed (Debian's ncurses-base and "
+                    "ncurses-term; scripts/setup test installs them):"
+                 << missing;
   }
   if (!missing.empty()) {
     std::cout << "[ NOTE     ] not installed here (ncurses-term):" << missing << "\n";

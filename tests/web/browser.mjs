@@ -3,6 +3,7 @@
 import {execFileSync} from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
+import os from "node:os";
 import path from "node:path";
 import {after, before} from "node:test";
 import {fileURLToPath} from "node:url";
@@ -27,12 +28,38 @@ export const ChromiumArgs = [
 // Chromium's sandbox cannot run as root; everyone else keeps it.
 export const sandboxed = process.getuid?.() !== 0;
 
-export function launch() {
-  return chromium.launch({
-    executablePath: chromiumPath(),
-    chromiumSandbox: sandboxed,
-    args: ChromiumArgs,
-  });
+// A folder of the browser's own for what Chromium keeps beside the profile (its crash
+// reports, its caches), which it otherwise puts in the user's ~/.config and ~/.cache, and
+// for its temporary files (the sound library's runtime folder among them, where
+// XDG_RUNTIME_DIR is not set): made for each browser, and removed when the browser has
+// gone. The environment points there.
+export function ownFolders() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "kavor-browser-"));
+  const env = {
+    ...process.env,
+    XDG_CONFIG_HOME: path.join(folder, "config"),
+    XDG_CACHE_HOME: path.join(folder, "cache"),
+    TMPDIR: path.join(folder, "tmp"),
+  };
+  fs.mkdirSync(env.TMPDIR);
+  return {folder, env, remove: () => fs.rmSync(folder, {recursive: true, force: true})};
+}
+
+export async function launch() {
+  const own = ownFolders();
+  try {
+    const browser = await chromium.launch({
+      executablePath: chromiumPath(),
+      chromiumSandbox: sandboxed,
+      args: ChromiumArgs,
+      env: own.env,
+    });
+    browser.on("disconnected", own.remove);
+    return browser;
+  } catch (error) {
+    own.remove();
+    throw error;
+  }
 }
 
 // One server and one browser for all of a file's tests: opened before the first test,

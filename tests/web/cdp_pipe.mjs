@@ -2,21 +2,20 @@
 // every page it drives "visible", so a hidden tab can only be had from a browser it does
 // not drive. Messages are JSON, each ended by a NUL byte, on file descriptors 3 and 4.
 import {spawn} from "node:child_process";
-import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 
-import {ChromiumArgs, chromiumPath, sandboxed} from "./browser.mjs";
+import {ChromiumArgs, chromiumPath, ownFolders, sandboxed} from "./browser.mjs";
 
 export async function launchOverPipe() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "kavor-cdp-"));
+  const own = ownFolders();
+  const profile = path.join(own.folder, "profile");
   const args = [
     "--headless", "--remote-debugging-pipe", `--user-data-dir=${profile}`, ...ChromiumArgs,
     "about:blank"
   ];
   if (!sandboxed) args.unshift("--no-sandbox");
-  const child =
-      spawn(chromiumPath(), args, {stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"]});
+  const child = spawn(
+      chromiumPath(), args, {env: own.env, stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"]});
   const [toBrowser, fromBrowser] = [child.stdio[3], child.stdio[4]];
   let nextId = 1, buffered = "";
   const waiting = new Map();
@@ -57,7 +56,7 @@ export async function launchOverPipe() {
     await send("Browser.close").catch(() => {});
     await new Promise(
         (resolve) => (child.exitCode !== null ? resolve() : child.once("exit", resolve)));
-    fs.rmSync(profile, {recursive: true, force: true});
+    own.remove();
   };
   return {send, next, close};
 }
