@@ -56,7 +56,7 @@ struct Drill {
       if (!bytes || !reading.errors.empty()) {
         kavor_tell("list");
       } else {
-        game.words = game::OwnWords(std::move(reading.pairs));
+        game.words = game::OwnWords(std::move(reading.pairs), std::move(reading.languages));
         list = choices.listName;
       }
     }
@@ -154,9 +154,11 @@ int main() {
   std::optional<Drill> drill;
   try {
     if (!choices) {
+      page.setLanguages(game::BuiltInWords(Direction::forward).languages);
       shell::RunProgram();
     } else {
       drill.emplace(*choices);
+      page.setLanguages(drill->game.words.languages);
       shell::RunProgram(drill->game.words, drill->game.chooser());
     }
   } catch (const std::exception& error) {

@@ -4,6 +4,7 @@
 // is; the page keeps a screen reader's mirror of it from these readings.
 #pragma once
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,9 @@ class ScreenReader {
 
   // "" when the page's mirror would stay as it is.
   std::string read(const Screen& screen);
+  // The languages of the shown word and of the answer (BCP 47), empty where unknown: the
+  // word is marked with its own, and the answer's is named.
+  void setLanguages(std::array<std::string, 2> languages) { languages_ = std::move(languages); }
 
  private:
   // What one screen tells the page.
@@ -59,10 +63,12 @@ class ScreenReader {
 
   std::string shown_;  // the last description given
   Showing showing_ = Showing::other;
-  std::string german_;        // the German word asked
-  std::string first_, last_;  // its answer template's letters
-  int letters_ = 0;
-  bool fieldShown_ = false;  // the answer field was on the screen
+  std::array<std::string, 2> languages_;
+  std::string word_;          // the word asked
+  std::string first_, last_;  // its answer template's first and last letter
+  int letters_ = 0;           // the answer's letters, spaces not counted
+  int words_ = 0;             // the answer's words
+  bool fieldShown_ = false;   // the answer field was on the screen
   std::string verdict_;
   int seconds_ = -1;  // the countdown as last read
 };
