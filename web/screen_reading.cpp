@@ -279,9 +279,14 @@ void ScreenReader::readWord(const Screen& screen, const Field& field) {
     if (letter && !inWord) ++words_;
     inWord = letter;
   }
+  insert_ = false;
   first_ = std::string(glyphOf(screen.at(AnswerRow, field.first).ch));
   last_ = std::string(glyphOf(screen.at(AnswerRow, field.last).ch));
   seconds_ = numberAt(screen, SecondsRow);
+}
+
+void ScreenReader::keyTaken(std::string_view key, int held) {
+  if (key == "Insert" && held == 0 && fieldShown_ && showing_ == Showing::game) insert_ = !insert_;
 }
 
 ScreenReader::Parts ScreenReader::wordParts(int number) const {
@@ -327,6 +332,7 @@ std::string ScreenReader::describe(Showing showing, const Reading& reading) {
   appendJson(json, reading.statistics);
   json += ",\"time\":";
   appendJson(json, reading.time);
+  json += insert_ && showing == Showing::game ? ",\"insert\":true" : ",\"insert\":false";
   // What is said is new each time; the rest only when it differs.
   const std::string state = json;
   if (!reading.say.empty()) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,7 @@ std::string textAt(const Screen& screen, int row, int firstColumn, int lastColum
 //   {"screen": "menu", "label": <the text field's name>, "lines": [<the screen's sentences>],
 //    "answer": <the answer field's text>, "caret": <the cursor's place in it>,
 //    "word": <parts>, "statistics": <sentence>, "time": <the seconds left, as a sentence>,
-//    "say": <parts to announce now>}
+//    "insert": <the answer field inserts>, "say": <parts to announce now>}
 // where parts are [["text"], ["Wort", "de"], ...]: text, and text in another language.
 class ScreenReader {
  public:
@@ -35,6 +36,10 @@ class ScreenReader {
   // The languages of the shown word and of the answer (BCP 47), empty where unknown: the
   // word is marked with its own, and the answer's is named.
   void setLanguages(std::array<std::string, 2> languages) { languages_ = std::move(languages); }
+  // A key the program was handed (a browser's key value, no modifier held): Insert turns
+  // the answer field's insert mode on and off, which the screen does not show. Each word's
+  // field begins without it.
+  void keyTaken(std::string_view key, int held);
 
  private:
   // What one screen tells the page.
@@ -69,6 +74,7 @@ class ScreenReader {
   int letters_ = 0;           // the answer's letters, spaces not counted
   int words_ = 0;             // the answer's words
   bool fieldShown_ = false;   // the answer field was on the screen
+  bool insert_ = false;       // the field inserts rather than types over
   std::string verdict_;
   int seconds_ = -1;  // the countdown as last read
 };

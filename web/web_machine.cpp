@@ -167,7 +167,9 @@ void WebMachine::readInput(std::deque<std::string>& keys) {
   std::array<char, 32> name{};
   for (int held; (held = kavor_next_key(name.data(), static_cast<int>(name.size()))) >= 0;) {
     std::string key = browserKey(name.data(), held);
-    if (!key.empty()) keys.push_back(std::move(key));
+    if (key.empty()) continue;
+    reader_.keyTaken(name.data(), held);
+    keys.push_back(std::move(key));
   }
 }
 

@@ -89,6 +89,8 @@ function createLayout({touchBar, keyRow, typing}) {
       arrange();
     },
     room: () => room,
+    // Again, after the key row has changed its size.
+    arrange,
     game(on) {
       if (on === inGame) return;
       inGame = on;

@@ -16,10 +16,13 @@ const screen = createScreen({
   room: layout.room,
 });
 const sound = createSound();
+const notice = createNotice(document.getElementById("notice"));
 const settings = createSettings({
   button: document.getElementById("settings-button"),
   dialog: document.getElementById("settings"),
-  notice: document.getElementById("notice"),
+  notice,
+  typing,
+  program: createProgram(),
 });
 
 // Whether the program takes a key event, asked of it at once (web/main.cpp). A plain
@@ -39,7 +42,11 @@ function programTakes(key, held) {
 }
 const keys = createKeys({
   typing,
+  buttons: [document.getElementById("tell-statistics"), document.getElementById("settings-button")],
   keyRow: document.getElementById("keys"),
+  help: document.getElementById("keys-help"),
+  helpButton: document.getElementById("keys-help-button"),
+  onLayout: layout.arrange,
   takes: programTakes,
   onKey() {
     sound.start();
@@ -106,7 +113,7 @@ function reading(description) {
       window.removeEventListener("beforeunload", onBeforeUnload);
   }
   settings.screen(description.screen);
-  keys.show(description.screen, description.answer, description.caret);
+  keys.show(description.screen, description.answer, description.caret, description.insert);
   reader.read(description);
 }
 
@@ -114,6 +121,7 @@ function reading(description) {
 const page = {
   settings,
   store: settings.store,
+  notice: notice.show,
   start(look) {
     screen.start(look);
     layout.start(look, screen.fit);
@@ -151,6 +159,12 @@ const page = {
   },
 };
 
+keepTabInGame({
+  first: typing,
+  last: document.getElementById("settings-button"),
+  end: document.getElementById("tab-end"),
+  start: document.getElementById("tab-start"),
+});
 exposeHooks({screen, keys, sound, hidden: () => hiddenSince !== null});
 
 window.Module = {

@@ -1,6 +1,9 @@
 // The program's 80x25 screen on a canvas: the cells as the program last presented them,
 // drawn in the text mode's look, with its cursor, its blinking and the visible bell.
 const Rows = 25, Columns = 80;
+// A page opened with the fragment "#test" has hooks for its tests (web/page/hooks.js),
+// and only such a page counts what only they read.
+const Testing = location.hash === "#test";
 
 // `room()` gives the CSS pixels the screen may take, from the page's layout; `bell` is the
 // visible bell, whose flashes the hooks count.
@@ -14,7 +17,9 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
   let scale = 1;  // device pixels per pixel of the 720x400 screen, vertically
   let cursor = {row: 1, column: 1, visible: false};
   let blinkOff = false, blinkTimer = null, cursorTimer = null;
-  const stats = {presents: 0, cellsDrawn: 0, firstFrameAt: null};
+  let presented = false;
+  // Counted for the tests' hooks alone.
+  const stats = Testing ? {presents: 0, cellsDrawn: 0, firstFrameAt: null} : null;
 
   function start(description) {
     look = description;
@@ -75,7 +80,7 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
     scale = canvas.height / (Rows * look.cellHeight);
     painter.scaleTo(scale);
     painted = false;
-    if (stats.presents > 0) {
+    if (presented) {
       drawAll();
       placeCursor();
     }
@@ -101,7 +106,7 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
     painter.paint(
         cells[2 * index], attr, xEdges[column], yEdges[row], xEdges[column + 1], yEdges[row + 1],
         (attr & 0x80) !== 0 && blinkOff);
-    stats.cellsDrawn++;
+    if (stats) stats.cellsDrawn++;
   }
 
   function drawAll() {
@@ -172,8 +177,11 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
     if (changes.length > 0) updateBlinking();
     cursor = {row, column, visible};
     placeCursor();
-    stats.presents++;
-    if (stats.firstFrameAt === null) stats.firstFrameAt = performance.now();
+    presented = true;
+    if (stats) {
+      stats.presents++;
+      stats.firstFrameAt ??= performance.now();
+    }
   }
 
   return {
@@ -330,7 +338,7 @@ function createBell(frame) {
       return;
     }
     lastFlash = performance.now();
-    flashes++;
+    if (Testing) flashes++;
     const cue = calm.matches ? "cue" : "bell";
     frame.classList.add(cue);
     setTimeout(() => frame.classList.remove(cue), FlashMs);
