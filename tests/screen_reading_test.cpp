@@ -16,6 +16,7 @@
 #include "game/word_chooser.h"
 #include "shell/program.h"
 #include "vocabulary/vocabulary.h"
+#include "web/browser_keys.h"
 
 namespace {
 
@@ -305,6 +306,59 @@ TEST(ReadingAWord, MarksTheShownWordsLanguageAndNamesTheAnswers) {
               std::string::npos)
         << reading;
     EXPECT_NE(reading.find("\"label\":\"" + c.label + "\""), std::string::npos) << reading;
+  }
+}
+
+// Insert turns the answer field's insert mode on in the reading, only in the field, and
+// each new word's field begins without it.
+TEST(ReadingAWord, FollowsTheFieldsInsertModeUntilTheNextWord) {
+  console::VirtualConsole vc;
+  console::ScreenReader reader;
+  std::vector<std::string> readings;
+  int word = 0;
+  vc.machine.setTimeLimit(vc.machine.clock() + 3600);
+  vc.machine.onWait([&] {
+    const std::string reading = reader.read(vc.screen());
+    if (!reading.empty()) readings.push_back(reading);
+    if (vc.machine.keysPending() > 0) return;
+    const console::Screen& screen = vc.screen();
+    const Showing showing = console::whatShows(screen);
+    const bool fieldUp = showing == Showing::game && screen.cursorVisible() &&
+                         screen.cursorRow() == AnswerRow &&
+                         console::textAt(screen, VerdictRow, 1, 80).empty();
+    if (showing == Showing::title) {
+      reader.keyTaken("Insert", 0);  // not in a field: nothing to turn on
+      vc.machine.pressKey("x");
+    } else if (showing == Showing::menu) {
+      vc.machine.pressKey(word == 0 ? "1" : "9");
+    } else if (fieldUp && reading.find("\"say\":[[\"Woord ") != std::string::npos) {
+      ++word;
+      if (word == 1) {
+        reader.keyTaken("Insert", console::modifier::meta);  // a chord is no Insert
+        reader.keyTaken("Insert", 0);
+        vc.machine.type("q\r");
+      } else {
+        vc.machine.pressKey(Esc);
+      }
+    }
+  });
+  shell::RunProgram();
+  ASSERT_EQ(word, 2);
+  const auto with = [&](const std::string& text) {
+    return std::ranges::count_if(
+        readings, [&](const std::string& r) { return r.find(text) != std::string::npos; });
+  };
+  EXPECT_GT(with("\"insert\":true"), 0);
+  for (const std::string& reading : readings) {
+    if (reading.find("\"screen\":\"game\"") == std::string::npos) {
+      EXPECT_NE(reading.find("\"insert\":false"), std::string::npos) << reading;
+    }
+    if (reading.find("\"say\":[[\"Woord 2: ") != std::string::npos) {
+      EXPECT_NE(reading.find("\"insert\":false"), std::string::npos) << reading;
+    }
+    if (reading.find("\"say\":[[\"Woord 1: ") != std::string::npos) {
+      EXPECT_NE(reading.find("\"insert\":false"), std::string::npos) << reading;
+    }
   }
 }
 

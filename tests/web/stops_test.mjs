@@ -31,9 +31,9 @@ test("Tab goes round the field, the statistics button and the settings button", 
     await page.keyboard.press("Tab");
     round.push(await focused(page));
   }
-  assert.deepEqual(
-      round,
-      ["tell-statistics", "settings-button", "typing", "tell-statistics", "settings-button", "typing"]);
+  assert.deepEqual(round, [
+    "tell-statistics", "settings-button", "typing", "tell-statistics", "settings-button", "typing"
+  ]);
   const back = [];
   for (let i = 0; i < 3; i++) {
     await page.keyboard.press("Shift+Tab");
@@ -70,10 +70,15 @@ test("after Annuleren the next key is the game's at once", async () => {
 });
 
 // Every visible button, file picker and choice of the dialog, with its size in CSS px.
-const targets = (page, selector) => page.evaluate((s) => [...document.querySelectorAll(s)]
-    .map((e) => ({what: e.id || e.textContent.trim().slice(0, 30), box: e.getBoundingClientRect()}))
-    .filter(({box}) => box.width > 0 && box.height > 0)
-    .map(({what, box}) => ({what, width: box.width, height: box.height})), selector);
+const targets = (page, selector) => page.evaluate(
+    (s) => [...document.querySelectorAll(s)]
+               .map((e) => ({
+                      what: e.id || e.textContent.trim().slice(0, 30),
+                      box: e.getBoundingClientRect()
+                    }))
+               .filter(({box}) => box.width > 0 && box.height > 0)
+               .map(({what, box}) => ({what, width: box.width, height: box.height})),
+    selector);
 function assertTargets(found) {
   assert.ok(found.length > 0);
   for (const {what, width, height} of found) {
@@ -95,8 +100,12 @@ test("on an upright phone every target is at least 44 by 44, the dialog's too", 
 });
 
 test("the key row says what its keys do, and Invoegen shows its state", async () => {
-  const {context, page} = await newPage(
-      {viewport: {width: 915, height: 412}, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true});
+  const {context, page} = await newPage({
+    viewport: {width: 915, height: 412},
+    deviceScaleFactor: 2.625,
+    isMobile: true,
+    hasTouch: true
+  });
   const key = (name) => page.getByRole("button", {name, exact: true});
   const box = await page.locator("#screen").boundingBox();
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
@@ -108,22 +117,25 @@ test("the key row says what its keys do, and Invoegen shows its state", async ()
   assert.equal(await insert.getAttribute("aria-pressed"), "false");
   assert.equal(await insert.textContent(), "Invoegen uit");
   await insert.tap();
-  await waitFor(page, () => document.querySelector("[data-key=Insert]").ariaPressed === "true",
-                "Invoegen on");
+  await waitFor(
+      page, () => document.querySelector("[data-key=Insert]").ariaPressed === "true",
+      "Invoegen on");
   assert.equal(await insert.textContent(), "Invoegen aan");
   // With insert on, a letter typed at the start pushes the template along.
   const before = await page.evaluate(() => document.getElementById("typing").value);
   await key("Begin").tap();
   await page.keyboard.type("q");
-  await waitFor(page, (b) => document.getElementById("typing").value.startsWith("Q" + b[0]),
-                "the letters pushed along", before);
+  await waitFor(
+      page, (b) => document.getElementById("typing").value.startsWith("Q" + b[0]),
+      "the letters pushed along", before);
   // A new word's field begins without it.
   await key("Esc").tap();
   await showsText(page, 9, "HOOFDMENU");
   await key("1").tap();
   await fieldWaiting(page);
-  await waitFor(page, () => document.querySelector("[data-key=Insert]").ariaPressed === "false",
-                "Invoegen off again");
+  await waitFor(
+      page, () => document.querySelector("[data-key=Insert]").ariaPressed === "false",
+      "Invoegen off again");
   // The help names what the keys do.
   assert.equal(await page.isVisible("#keys-help"), false);
   await key("Uitleg").tap();

@@ -41,8 +41,8 @@ function createProgram() {
             p, progress ? progress.length : -1, l, list ? list.length : 0, list ? 1 : 0,
             reverse ? 1 : 0, n)),
     // {text}: the file compacted, or {error}.
-    progressFile: (bytes, name) => withCopies(
-        [bytes, name], (b, n) => Module._kavor_progress_file(b, bytes.length, n)),
+    progressFile: (bytes, name) =>
+        withCopies([bytes, name], (b, n) => Module._kavor_progress_file(b, bytes.length, n)),
     asideName: (day, n) => withCopies([], () => Module._kavor_aside_name(day, n)),
   };
 }

@@ -9,12 +9,11 @@ function placeSettingsButton(button) {
             .map((element) => element.getBoundingClientRect())
             .filter((box) => box.width > 0 && box.height > 0);
     const width = window.innerWidth, height = window.innerHeight;
-    const corners =
-        [[0, 0], [width - Size, 0], [0, height - Size], [width - Size, height - Size]];
+    const corners = [[0, 0], [width - Size, 0], [0, height - Size], [width - Size, height - Size]];
     const free = corners.find(
         ([x, y]) => covered.every(
-            (box) => box.right <= x || box.left >= x + Size || box.bottom <= y ||
-                box.top >= y + Size));
+            (box) =>
+                box.right <= x || box.left >= x + Size || box.bottom <= y || box.top >= y + Size));
     const [x, y] = free ?? corners[0];
     button.style.left = x + 4 + "px";
     button.style.top = y + 4 + "px";
