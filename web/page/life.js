@@ -173,3 +173,20 @@ window.Module = {
   printErr: (text) => console.error(text),
   onAbort: (reason) => page.fail(String(reason)),
 };
+
+// The program's WebAssembly is in the page compressed and in base64 (web/pack_program.mjs):
+// unpacked, it is handed to the program's script, which then runs as the page's own.
+async function startProgram() {
+  // The program's elements follow this script's in the page.
+  if (document.readyState === "loading") {
+    await new Promise((parsed) => document.addEventListener("DOMContentLoaded", parsed));
+  }
+  const packed = atob(document.getElementById("program-code").textContent);
+  const bytes = Uint8Array.from(packed, (c) => c.charCodeAt(0));
+  const code = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
+  Module.wasmBinary = new Uint8Array(await new Response(code).arrayBuffer());
+  const script = document.createElement("script");
+  script.textContent = document.getElementById("program-script").textContent;
+  document.body.append(script);
+}
+startProgram().catch((error) => page.fail("het programma kon niet worden geladen (" + error + ")"));
