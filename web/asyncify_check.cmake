@@ -19,11 +19,20 @@ endif()
 if(failed)
   message(FATAL_ERROR "the link failed")
 endif()
-# Each name is the start of a function's name as Binaryen writes it.
+# Each name is the start of a function's name as Binaryen writes it. Its threads write
+# their lines into each other, so a name is looked for anywhere: one named only as the
+# reason another changes the state is instrumented too.
 string(REPLACE "," ";" MUST_WAIT "${MUST_WAIT}")
 foreach(name IN LISTS MUST_WAIT)
-  string(FIND "${advice}" "] ${name}" at)
+  string(FIND "${advice}" "${name}" at)
   if(at EQUAL -1)
+    # No program is left that would look built.
+    list(FIND command "-o" output)
+    if(output GREATER -1)
+      math(EXPR output "${output} + 1")
+      list(GET command ${output} file)
+      file(REMOVE ${file})
+    endif()
     message(FATAL_ERROR "Asyncify does not instrument ${name}, which waits: a name on the "
                         "list of code that never waits takes it (web/CMakeLists.txt)")
   endif()

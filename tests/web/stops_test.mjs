@@ -144,3 +144,45 @@ test("the key row says what its keys do, and Invoegen shows its state", async ()
   for (const name of ["Letter wissen", "Regel wissen", "Invoegen"]) assert.ok(help.includes(name));
   await context.close();
 });
+
+test(
+    "upright with the keyboard up, a game's panels stand one over the other, cells readable",
+    async () => {
+      const {context, page} = await newPage({
+        viewport: {width: 390, height: 844},
+        deviceScaleFactor: 3,
+        isMobile: true,
+        hasTouch: true
+      });
+      const key = (name) => page.getByRole("button", {name, exact: true});
+      const box = await page.locator("#screen").boundingBox();
+      await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+      await key("Enter").tap();
+      await showsText(page, 9, "HOOFDMENU");
+      await key("1").tap();
+      await fieldWaiting(page);
+      // The keyboard takes the lower 300 px, as the browser shrinks the page for it.
+      await page.setViewportSize({width: 390, height: 544});
+      await waitFor(page, () => !document.getElementById("screen-side").hidden, "the panels");
+      const sizes = await page.evaluate(() => {
+        const canvas = document.getElementById("screen");
+        const ratio = canvas.width / canvas.getBoundingClientRect().width;
+        const cell = kavor.cellBox(13, 2);
+        const side = document.getElementById("screen-side").getBoundingClientRect();
+        const frame = document.getElementById("frame").getBoundingClientRect();
+        return {width: cell.width / ratio, height: cell.height / ratio, side, frame};
+      });
+      assert.ok(sizes.width >= 7 && sizes.height >= 13, JSON.stringify(sizes));
+      // The right panel, with the time, under the left one and in sight above the keys.
+      const keys = await page.locator("#touch").boundingBox();
+      assert.ok(
+          sizes.side.top >= sizes.frame.top && sizes.side.bottom <= keys.y + 0.5,
+          JSON.stringify({sizes, keys}));
+      assert.ok(sizes.side.right <= 390.5 && sizes.frame.right <= 390.5, JSON.stringify(sizes));
+      // A tap on it shows the whole screen; a tap on the screen the panels again.
+      await page.locator("#screen-side").tap();
+      await waitFor(page, () => document.getElementById("screen-side").hidden, "the whole screen");
+      await page.locator("#typing").tap();
+      await waitFor(page, () => !document.getElementById("screen-side").hidden, "the panels again");
+      await context.close();
+    });

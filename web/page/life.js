@@ -7,10 +7,12 @@ const touchBar = document.getElementById("touch");
 const errorLine = document.getElementById("error");
 
 const bell = createBell(frame);
-const layout = createLayout({touchBar, keyRow: document.getElementById("keys"), typing});
+const side = document.getElementById("screen-side");
+const layout = createLayout({touchBar, keyRow: document.getElementById("keys"), typing, side});
 const screen = createScreen({
   frame,
   canvas: document.getElementById("screen"),
+  side,
   cursorBar: document.getElementById("cursor"),
   bell,
   room: layout.room,

@@ -7,7 +7,8 @@ const Testing = location.hash === "#test";
 
 // `room()` gives the CSS pixels the screen may take, from the page's layout; `bell` is the
 // visible bell, whose flashes the hooks count.
-function createScreen({frame, canvas, cursorBar, room, bell}) {
+// `side` is a canvas for the game's right panel, where the panels go one over the other.
+function createScreen({frame, canvas, side, cursorBar, room, bell}) {
   const painter = createPainter(canvas.getContext("2d", {alpha: false}));
   // The model: character and attribute of every cell, as the program presented them.
   const cells = new Uint8Array(Rows * Columns * 2);
@@ -47,6 +48,9 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
       return limit;
     };
     const space = room();
+    if (space.side) return fitPanels(space, ratio, whole);
+    side.hidden = true;
+    frame.style.width = frame.style.overflow = "";
     const [first, last] = space.rows ?? [1, Rows];
     const shown = last - first + 1;
     const roomWidth = Math.floor(space.width * ratio);
@@ -69,6 +73,54 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
     if (ratioQuery) ratioQuery.removeEventListener("change", fit);
     ratioQuery = matchMedia(`(resolution: ${ratio}dppx)`);
     ratioQuery.addEventListener("change", fit);
+  }
+
+  // The game's two panels one over the other: the left one (the screen's own canvas, cut
+  // to its columns and the game's rows) and under it the right one, copied from it.
+  let panel = null;  // the right panel's rectangle on the canvas, in its pixels
+  function fitPanels(space, ratio, whole) {
+    const [first, last] = space.rows;
+    const [sideColumn] = space.side.columns, [sideFirst, sideLast] = space.side.rows;
+    const shown = last - first + 1 + sideLast - sideFirst + 1;
+    const shape = look.cellHeight / look.cellWidth;
+    const cellWidth = Math.min(space.width / (sideColumn - 1), space.height / shown / shape);
+    const deviceWidth = whole(Math.floor(cellWidth * Columns * ratio));
+    const deviceHeight =
+        Math.round(deviceWidth * Rows * look.cellHeight / (Columns * look.cellWidth));
+    canvas.style.width = deviceWidth / ratio + "px";
+    canvas.style.height = deviceHeight / ratio + "px";
+    sizeBackingStore(deviceWidth, deviceHeight);
+    const above = yEdges[first - 1] / ratio, below = (canvas.height - yEdges[last]) / ratio;
+    frame.style.left = space.left + "px";
+    frame.style.top = space.top - above + "px";
+    frame.style.clipPath = `inset(${above}px 0 ${below}px 0)`;
+    // Cut to the left panel's width: a page wider than the window would widen a phone's
+    // layout viewport.
+    frame.style.width = xEdges[sideColumn - 1] / ratio + "px";
+    frame.style.overflow = "hidden";
+    panel = {
+      x: xEdges[sideColumn - 1],
+      y: yEdges[sideFirst - 1],
+      width: canvas.width - xEdges[sideColumn - 1],
+      height: yEdges[sideLast] - yEdges[sideFirst - 1],
+    };
+    side.width = panel.width;
+    side.height = panel.height;
+    Object.assign(side.style, {
+      left: space.left + "px",
+      top: space.top + (yEdges[last] - yEdges[first - 1]) / ratio + "px",
+      width: panel.width / ratio + "px",
+      height: panel.height / ratio + "px",
+    });
+    side.hidden = false;
+    copyPanel();
+  }
+  // The right panel as the canvas shows it now.
+  function copyPanel() {
+    if (side.hidden || !panel) return;
+    side.getContext("2d", {alpha: false})
+        .drawImage(
+            canvas, panel.x, panel.y, panel.width, panel.height, 0, 0, panel.width, panel.height);
   }
 
   function sizeBackingStore(deviceWidth, deviceHeight) {
@@ -158,6 +210,7 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
       blinkTimer = setInterval(() => {
         blinkOff = !blinkOff;
         for (const i of blinking) drawCell(i);
+        copyPanel();
       }, look.textBlinkMs);
     }
   }
@@ -175,6 +228,7 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
       }
     }
     if (changes.length > 0) updateBlinking();
+    copyPanel();
     cursor = {row, column, visible};
     placeCursor();
     presented = true;
