@@ -155,7 +155,10 @@ const page = {
   },
   fail(message) {
     console.error("kavor: " + message);
-    errorLine.textContent = "KAVOR is gestopt door een fout: " + message;
+    // The reason is for the browser's console, as the terminal's is for standard error;
+    // the learner is told in Dutch what to do.
+    errorLine.textContent = "KAVOR is gestopt door een fout. Druk op Enter of laad de pagina " +
+        "opnieuw om opnieuw te beginnen.";
     errorLine.hidden = false;
     keys.end();
   },
@@ -191,4 +194,4 @@ async function startProgram() {
   script.textContent = document.getElementById("program-script").textContent;
   document.body.append(script);
 }
-startProgram().catch((error) => page.fail("het programma kon niet worden geladen (" + error + ")"));
+startProgram().catch((error) => page.fail("the program could not be loaded: " + error));
