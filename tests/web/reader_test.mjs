@@ -217,11 +217,13 @@ test("a reversed game marks the shown word Dutch and names German as the answer'
     await Promise.all([fresh.waitForEvent("load"), fresh.reload()]);
     await showsText(fresh, 10, "KAVOR");
   });
-  const pair = pairs.find(([, d]) => d.toUpperCase() === shown.toUpperCase());
-  assert.ok(pair, `"${shown}" is no Dutch word of the list`);
+  // A Dutch word may stand for more than one German one: the answer is one of them.
+  const germans = pairs.filter(([, d]) => d.toUpperCase() === shown.toUpperCase()).map(([g]) => g);
+  assert.ok(germans.length > 0, `"${shown}" is no Dutch word of the list`);
   assert.equal(await languageOfText(cdp, shown), "nl");
-  const german = [...pair[0]];
-  assert.match(told, new RegExp(`\\. In het Duits ${german.length} letters, van `));
+  const lengths = germans.map((g) => [...g].length);
+  const match = told.match(/\. In het Duits (\d+) letters, van /);
+  assert.ok(match && lengths.includes(Number(match[1])), `${told} (${germans.join(", ")})`);
   assert.doesNotMatch(told, /Nederlands/);
   await context.close();
 });
