@@ -13,8 +13,10 @@
 #include "console/cp437.h"
 #include "console/virtual_machine.h"
 #include "game/game_layout.h"
+#include "game/word_chooser.h"
 #include "shell/program.h"
 #include "vocabulary/vocabulary.h"
+#include "web/browser_keys.h"
 
 namespace {
 
@@ -63,6 +65,11 @@ Word askedWord(const console::Screen& screen) {
 
 class ReadingTheProgram : public ::testing::Test {
  protected:
+  // The plain game's list, whose languages the web edition hands the reader.
+  ReadingTheProgram() {
+    reader.setLanguages(game::BuiltInWords(vocabulary::Direction::forward).languages);
+  }
+
   // Runs the program to its end; every reading the reader gives is kept, with the screen
   // it came from.
   void run() {
@@ -207,11 +214,152 @@ TEST_F(ReadingTheProgram, TellsTheEndOfAGameWithItsStatistics) {
   fullGame = true;
   run();
   EXPECT_EQ(saying("Woord 50: ").size(), 1u);
+  // The closing screen still shows the last word, and so does its mirror.
+  const auto closing = std::find(shows.begin(), shows.end(), Showing::gameOver);
+  ASSERT_NE(closing, shows.end());
+  const std::string& closingReading = readings[closing - shows.begin()];
+  EXPECT_NE(closingReading.find("\"word\":[[\"Woord 50: \"]"), std::string::npos) << closingReading;
+  EXPECT_TRUE(std::ranges::none_of(readings, [](const std::string& reading) {
+    return reading.find("Woord 51") != std::string::npos;
+  }));
   EXPECT_EQ(saying("Het spel is uit. 50 woorden gehad, 0 goed, 50 fout, 0 procent goed. Druk op "
                    "Escape.")
                 .size(),
             1u);
   EXPECT_NE(std::find(shows.begin(), shows.end(), Showing::gameOver), shows.end());
+}
+
+// One word of a game of one pair, the reader told the list's languages: the reading of
+// the word as it is asked.
+std::string FirstWordReading(const vocabulary::WordPair& pair,
+                             const std::array<std::string, 2>& languages) {
+  console::VirtualConsole vc;
+  console::ScreenReader reader;
+  reader.setLanguages(languages);
+  std::string asked;
+  vc.machine.setTimeLimit(vc.machine.clock() + 3600);
+  vc.machine.onWait([&] {
+    const std::string reading = reader.read(vc.screen());
+    if (asked.empty() && reading.find("\"say\":[[\"Woord 1: ") != std::string::npos) {
+      asked = reading;
+    }
+    if (vc.machine.keysPending() > 0) return;
+    const Showing showing = console::whatShows(vc.screen());
+    if (showing == Showing::title) vc.machine.pressKey("x");
+    if (showing == Showing::menu) vc.machine.pressKey(asked.empty() ? "1" : "9");
+    if (showing == Showing::game && !asked.empty()) vc.machine.pressKey(Esc);
+  });
+  game::UniformChooser chooser;
+  shell::RunProgram(game::OwnWords({pair}, languages), chooser);
+  return asked;
+}
+
+TEST(ReadingAWord, MarksTheShownWordsLanguageAndNamesTheAnswers) {
+  const struct {
+    vocabulary::WordPair pair;
+    std::array<std::string, 2> languages;
+    std::string word, told, label;
+  } cases[] = {
+      {{"Hund", "hond"},
+       {"de", "nl"},
+       R"(["Hund","de"])",
+       ". In het Nederlands 4 letters, van H tot D.",
+       "Antwoord, 4 letters"},
+      // Reversed: the Dutch word shown, the German answer.
+      {{"gek", "verrueckt"},
+       {"nl", "de"},
+       R"(["gek","nl"])",
+       ". In het Duits 9 letters, van V tot T.",
+       "Antwoord, 9 letters"},
+      {{"Hund", "dog"},
+       {"de-AT", "en-GB"},
+       R"(["Hund","de-AT"])",
+       ". In het Engels 3 letters, van D tot G.",
+       "Antwoord, 3 letters"},
+      // An own list that names no languages: none marked, none named.
+      {{"bear", "beer"},
+       {"", ""},
+       R"(["bear"])",
+       ". Het antwoord heeft 4 letters, van B tot R.",
+       "Antwoord, 4 letters"},
+      {{"Bar", "beer"},
+       {"xx", "yy"},
+       R"(["Bar","xx"])",
+       ". Het antwoord heeft 4 letters, van B tot R.",
+       "Antwoord, 4 letters"},
+      // A space is no letter: the words are counted instead.
+      {{"guten Abend", "goede avond"},
+       {"de", "nl"},
+       R"(["guten Abend","de"])",
+       ". In het Nederlands twee woorden en 10 letters, van G tot D.",
+       "Antwoord, twee woorden, 10 letters"},
+      {{"ab cd ef gh ij", "a b c d e f"},
+       {"", ""},
+       R"(["ab cd ef gh ij"])",
+       ". Het antwoord heeft 6 woorden en 6 letters, van A tot F.",
+       "Antwoord, 6 woorden, 6 letters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pair.answer);
+    const std::string reading = FirstWordReading(c.pair, c.languages);
+    EXPECT_NE(reading.find(R"("word":[["Woord 1: "],)" + c.word + ",[\"" + c.told + "\"]]"),
+              std::string::npos)
+        << reading;
+    EXPECT_NE(reading.find("\"label\":\"" + c.label + "\""), std::string::npos) << reading;
+  }
+}
+
+// Insert turns the answer field's insert mode on in the reading, only in the field, and
+// each new word's field begins without it.
+TEST(ReadingAWord, FollowsTheFieldsInsertModeUntilTheNextWord) {
+  console::VirtualConsole vc;
+  console::ScreenReader reader;
+  std::vector<std::string> readings;
+  int word = 0;
+  vc.machine.setTimeLimit(vc.machine.clock() + 3600);
+  vc.machine.onWait([&] {
+    const std::string reading = reader.read(vc.screen());
+    if (!reading.empty()) readings.push_back(reading);
+    if (vc.machine.keysPending() > 0) return;
+    const console::Screen& screen = vc.screen();
+    const Showing showing = console::whatShows(screen);
+    const bool fieldUp = showing == Showing::game && screen.cursorVisible() &&
+                         screen.cursorRow() == AnswerRow &&
+                         console::textAt(screen, VerdictRow, 1, 80).empty();
+    if (showing == Showing::title) {
+      reader.keyTaken("Insert", 0);  // not in a field: nothing to turn on
+      vc.machine.pressKey("x");
+    } else if (showing == Showing::menu) {
+      vc.machine.pressKey(word == 0 ? "1" : "9");
+    } else if (fieldUp && reading.find("\"say\":[[\"Woord ") != std::string::npos) {
+      ++word;
+      if (word == 1) {
+        reader.keyTaken("Insert", console::modifier::meta);  // a chord is no Insert
+        reader.keyTaken("Insert", 0);
+        vc.machine.type("q\r");
+      } else {
+        vc.machine.pressKey(Esc);
+      }
+    }
+  });
+  shell::RunProgram();
+  ASSERT_EQ(word, 2);
+  const auto with = [&](const std::string& text) {
+    return std::ranges::count_if(
+        readings, [&](const std::string& r) { return r.find(text) != std::string::npos; });
+  };
+  EXPECT_GT(with("\"insert\":true"), 0);
+  for (const std::string& reading : readings) {
+    if (reading.find("\"screen\":\"game\"") == std::string::npos) {
+      EXPECT_NE(reading.find("\"insert\":false"), std::string::npos) << reading;
+    }
+    if (reading.find("\"say\":[[\"Woord 2: ") != std::string::npos) {
+      EXPECT_NE(reading.find("\"insert\":false"), std::string::npos) << reading;
+    }
+    if (reading.find("\"say\":[[\"Woord 1: ") != std::string::npos) {
+      EXPECT_NE(reading.find("\"insert\":false"), std::string::npos) << reading;
+    }
+  }
 }
 
 TEST_F(ReadingTheProgram, TellsNothingNewWhenNothingChanged) {

@@ -11,19 +11,30 @@ int kavor_store_lock(int hold);
 int kavor_store_error(char* message, int capacity);
 int kavor_store_today();
 int kavor_choices(char* listName, int capacity);
+void kavor_notice(const char* text);
 }
 
 namespace console {
-namespace {
 
-[[noreturn]] void fail() {
+// The learner is told once of each kind of failure, in Dutch; the program goes on.
+void BrowserStorage::fail() {
   std::string message(200, '\0');
   message.resize(static_cast<std::size_t>(
       kavor_store_error(message.data(), static_cast<int>(message.size()))));
+  const bool full = message.find("QuotaExceededError") != std::string::npos;
+  if (full && !toldFull_) {
+    toldFull_ = true;
+    kavor_notice(
+        "De opslag van de browser is vol: wat je nu speelt wordt niet onthouden. Het spel gaat "
+        "door.");
+  } else if (!full && !toldFailure_) {
+    toldFailure_ = true;
+    kavor_notice(
+        "De voortgang kan niet in deze browser worden bewaard. Het spel gaat door, maar wat je "
+        "nu speelt wordt niet onthouden.");
+  }
   throw StorageError(message.empty() ? "the browser refused its storage" : message);
 }
-
-}  // namespace
 
 std::optional<std::string> BrowserStorage::read(std::string_view name) {
   char* bytes = nullptr;
@@ -45,6 +56,13 @@ void BrowserStorage::write(std::string_view name, std::string_view text, bool ap
 
 void BrowserStorage::replace(std::string_view name, std::string_view text) {
   write(name, text, false);
+  // A damaged progress is kept aside under such a name before a new one is begun.
+  if (!toldDamage_ && name.find(".damaged-") != std::string_view::npos) {
+    toldDamage_ = true;
+    kavor_notice(
+        "De bewaarde voortgang was beschadigd. Hij is apart bewaard en er is een nieuwe "
+        "begonnen.");
+  }
 }
 
 void BrowserStorage::append(std::string_view name, std::string_view text) {

@@ -1,11 +1,13 @@
 # Puts the page's script, the compiled program and its icon into the page:
-#   cmake -DPAGE= -DSCRIPTS=<a.js|b.js...> -DPROGRAM= -DICON= -DOUTPUT=
+#   cmake -DPAGE= -DSCRIPTS=<a.js|b.js...> -DPROGRAM= -DWASM= -DICON= -DOUTPUT=
 #         [-DSITE=<folder> -DSITE_FILES=<folder>] -P inline.cmake
-# SCRIPTS are the page script's files, in the order they run.
+# SCRIPTS are the page script's files, in the order they run; PROGRAM is the program's
+# script and WASM its WebAssembly, packed (web/pack_program.mjs).
 # OUTPUT is the one file that also works from disk. SITE, when given, gets the page that
 # installs: the same page with a manifest and a service worker, beside SITE_FILES' files.
 file(READ ${PAGE} page)
 file(READ ${PROGRAM} program)
+file(READ ${WASM} wasm)
 set(script "")
 string(REPLACE "|" ";" SCRIPTS "${SCRIPTS}")
 foreach(file IN LISTS SCRIPTS)
@@ -16,7 +18,7 @@ file(READ ${ICON} icon)
 # A script element ends at the first "</script", wherever it stands.
 string(REPLACE "</script" "<\\/script" program "${program}")
 string(REPLACE "</script" "<\\/script" script "${script}")
-foreach(placeholder @KAVOR_PAGE@ @KAVOR_PROGRAM@ @KAVOR_ICON@ <!--@KAVOR_SITE@-->)
+foreach(placeholder @KAVOR_PAGE@ @KAVOR_PROGRAM@ @KAVOR_WASM@ @KAVOR_ICON@ <!--@KAVOR_SITE@-->)
   string(FIND "${page}" "${placeholder}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${PAGE} has no ${placeholder} placeholder")
@@ -24,6 +26,7 @@ foreach(placeholder @KAVOR_PAGE@ @KAVOR_PROGRAM@ @KAVOR_ICON@ <!--@KAVOR_SITE@--
 endforeach()
 string(REPLACE "@KAVOR_PAGE@" "${script}" page "${page}")
 string(REPLACE "@KAVOR_PROGRAM@" "${program}" page "${page}")
+string(REPLACE "@KAVOR_WASM@" "${wasm}" page "${page}")
 
 # The icon as a data URL, for a favicon that needs no request.
 set(url "${icon}")

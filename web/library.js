@@ -109,7 +109,8 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(choices.listName || "", listName, capacity);
     return (choices.listName ? 1 : 0) | (choices.reverse ? 2 : 0) | (choices.learn ? 4 : 0);
   },
-  kavor_tell: function(what) {
-    Module.page.settings.tell(UTF8ToString(what));
+  // A notice for the learner, in the program's words.
+  kavor_notice: function(text) {
+    Module.page.notice(UTF8ToString(text));
   },
 });

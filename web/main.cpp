@@ -22,7 +22,7 @@
 #include "web/json.h"
 #include "web/web_machine.h"
 
-extern "C" void kavor_tell(const char* what);
+extern "C" void kavor_notice(const char* text);
 
 namespace {
 
@@ -52,7 +52,9 @@ void SetUp(learning::Drill& drill, const console::PageChoices& choices) {
     vocabulary::WordListReading reading;
     if (bytes) reading = game::ReadOwnList(*bytes, direction);
     if (!bytes || !reading.errors.empty()) {
-      kavor_tell("list");
+      kavor_notice(
+          "De eigen woordenlijst kon niet worden gelezen: KAVOR speelt met de "
+          "ingebouwde lijst.");
     } else {
       drill.drillOwnList(game::OwnWords(std::move(reading.pairs), std::move(reading.languages)));
       list = choices.listName;
@@ -62,11 +64,16 @@ void SetUp(learning::Drill& drill, const console::PageChoices& choices) {
   if (choices.learn) drill.learn(std::make_unique<console::BrowserStorage>(), direction, list);
 }
 
-// For the browser's console; the page tells the learner in its own words.
-void Tell(const learning::Drill& drill) {
-  for (const std::string& message : drill.messages()) {
-    std::fprintf(stderr, "kavor: %s\n", message.c_str());
+// The progress's reason in Dutch: the line it names ("line N: ..."), as the learner finds
+// it in the file.
+std::string DutchReason(const std::string& error) {
+  constexpr std::string_view Line = "line ";
+  const std::size_t digits = error.find_first_not_of("0123456789", Line.size());
+  if (error.starts_with(Line) && digits > Line.size() && digits != std::string::npos &&
+      error[digits] == ':') {
+    return "regel " + error.substr(Line.size(), digits - Line.size()) + " is niet te lezen";
   }
+  return "het bestand is niet te lezen";
 }
 
 }  // namespace
@@ -79,40 +86,69 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kavor_takes_key(const char* key, int held) {
 // The settings dialog's questions, answered by the program's own reader and report. Plain
 // calls, safe while the program sleeps; each gives JSON that the page frees.
 
-// The largest list file that is read at all.
+// The largest list file that is read at all: the page reads no larger one.
 extern "C" EMSCRIPTEN_KEEPALIVE double kavor_list_limit() {
   return static_cast<double>(vocabulary::MaxWordListBytes);
 }
 
-// A word list's pairs, or its errors with line and column, in Dutch.
-extern "C" EMSCRIPTEN_KEEPALIVE char* kavor_read_list(const char* bytes, int length, int reverse) {
-  const auto reading = game::ReadOwnList(std::string_view(bytes, static_cast<std::size_t>(length)),
+// What the dialog says of a list file `name` of `size` bytes: {"usable", "state", "errors"},
+// in Dutch, the errors with line and column. Its bytes are read only when the size is
+// within the limit.
+extern "C" EMSCRIPTEN_KEEPALIVE char* kavor_read_list(const char* name, const char* bytes,
+                                                      double size, int reverse) {
+  if (size > static_cast<double>(vocabulary::MaxWordListBytes)) {
+    return ForPage("{\"usable\":false,\"state\":" +
+                   console::jsonString(std::string(name) + ": het bestand is groter dan " +
+                                       std::to_string(vocabulary::MaxWordListBytes >> 20) +
+                                       " MB en wordt niet gelezen.") +
+                   ",\"errors\":[]}");
+  }
+  const auto reading = game::ReadOwnList(std::string_view(bytes, static_cast<std::size_t>(size)),
                                          DirectionOf(reverse));
-  std::string json = "{\"pairs\":" + std::to_string(reading.pairs.size()) + ",\"errors\":[";
+  if (reading.errors.empty()) {
+    return ForPage("{\"usable\":true,\"state\":" +
+                   console::jsonString(std::string(name) + ": " +
+                                       std::to_string(reading.pairs.size()) + " woordparen.") +
+                   ",\"errors\":[]}");
+  }
+  std::string json = "{\"usable\":false,\"state\":" +
+                     console::jsonString(std::string(name) + " kan niet worden gebruikt:") +
+                     ",\"errors\":[";
   for (std::size_t i = 0; i < reading.errors.size() && i < vocabulary::MostErrorsShown; ++i) {
     const vocabulary::WordListError& error = reading.errors[i];
-    json += (i ? ",{\"line\":" : "{\"line\":") + std::to_string(error.line) +
-            ",\"column\":" + std::to_string(error.column) +
-            ",\"text\":" + console::jsonString(vocabulary::DescribeErrorInDutch(error)) + "}";
+    const std::string text = vocabulary::DescribeErrorInDutch(error);
+    json +=
+        (i ? "," : "") +
+        console::jsonString(error.line == 0 ? text
+                                            : "regel " + std::to_string(error.line) + ", kolom " +
+                                                  std::to_string(error.column) + ": " + text);
   }
-  json += "],\"more\":" +
-          std::to_string(reading.errors.size() > vocabulary::MostErrorsShown
-                             ? reading.errors.size() - vocabulary::MostErrorsShown
-                             : 0) +
-          "}";
-  return ForPage(json);
+  if (reading.errors.size() > vocabulary::MostErrorsShown) {
+    json +=
+        "," + console::jsonString(
+                  "en nog " + std::to_string(reading.errors.size() - vocabulary::MostErrorsShown) +
+                  " fouten");
+  }
+  return ForPage(json + "]}");
 }
 
 // The progress as the terminal's --stats shows it, for the list (the built-in one unless
-// `ownList`) in the direction; or why the progress cannot be read.
+// `ownList`) in the direction, as the dialog shows it; or, in Dutch, why it cannot; none
+// kept (a length below 0) is said so.
 extern "C" EMSCRIPTEN_KEEPALIVE char* kavor_report(const char* progress, int progressLength,
                                                    const char* list, int listLength, int ownList,
                                                    int reverse, const char* listName) {
+  if (progressLength < 0) return ForPage("{\"text\":\"Nog geen voortgang bewaard.\"}");
   learning::Progress kept;
   if (progressLength > 0) {
     learning::ProgressReading reading = learning::ReadProgress(
         std::string_view(progress, static_cast<std::size_t>(progressLength)));
-    if (!reading.progress) return ForPage("{\"error\":" + console::jsonString(reading.error) + "}");
+    if (!reading.progress) {
+      return ForPage("{\"text\":" +
+                     console::jsonString("De bewaarde voortgang kan niet worden gelezen (" +
+                                         DutchReason(reading.error) + ").") +
+                     "}");
+    }
     kept = std::move(*reading.progress);
   }
   const Direction direction = DirectionOf(reverse);
@@ -124,23 +160,41 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* kavor_report(const char* progress, int pro
   } else {
     pairs = vocabulary::BuiltInPairs(direction);
   }
-  return ForPage("{\"report\":" +
+  return ForPage("{\"text\":" +
                  console::jsonString(
                      shell::ProgressReport(kept, pairs, direction, ownList ? listName : "built-in",
                                            console::BrowserStorage().today(), true)) +
                  "}");
 }
 
-// A progress file as the terminal edition writes it, compacted; or why it is none.
-extern "C" EMSCRIPTEN_KEEPALIVE char* kavor_progress_file(const char* text, int length) {
+// A progress file `name` as the terminal edition writes it, compacted; or, in Dutch, why
+// it is none.
+extern "C" EMSCRIPTEN_KEEPALIVE char* kavor_progress_file(const char* text, int length,
+                                                          const char* name) {
   learning::ProgressReading reading =
       learning::ReadProgress(std::string_view(text, static_cast<std::size_t>(length)));
   if (!reading.progress) {
-    return ForPage("{\"error\":" + console::jsonString(reading.error) +
-                   ",\"otherVersion\":" + (reading.otherVersion ? "true" : "false") + "}");
+    const std::string why = reading.otherVersion
+                                ? std::string(name) + " is geschreven door een nieuwere KAVOR."
+                                : std::string(name) + " is geen voortgang van KAVOR (" +
+                                      DutchReason(reading.error) + ").";
+    return ForPage("{\"error\":" + console::jsonString(why) + "}");
   }
   return ForPage("{\"text\":" + console::jsonString(learning::WriteProgress(*reading.progress)) +
                  "}");
+}
+
+// The name under which the progress that a file replaces is kept, the `n`th of day `day`.
+extern "C" EMSCRIPTEN_KEEPALIVE char* kavor_aside_name(int day, int n) {
+  std::string name =
+      std::string(learning::ProgressStore::Name) + ".replaced-" + learning::DateText(day);
+  if (n > 1) name += "-" + std::to_string(n);
+  return ForPage(console::jsonString(name));
+}
+
+// How long a lock that another tab holds is waited for, in milliseconds.
+extern "C" EMSCRIPTEN_KEEPALIVE double kavor_lock_patience() {
+  return console::BrowserStorage::LockPatienceSeconds * 1000;
 }
 
 int main() {
@@ -152,11 +206,14 @@ int main() {
   learning::Drill drill;
   try {
     if (choices) SetUp(drill, *choices);
+    page.setLanguages(drill.plain() ? game::BuiltInWords(Direction::forward).languages
+                                    : drill.words().languages);
     shell::RunProgram(drill);
   } catch (const std::exception& error) {
     page.fail(error.what());
     return 1;
   }
-  Tell(drill);
+  // What still waits is written; a failure is told on the page by the store itself.
+  drill.finish();
   return 0;
 }

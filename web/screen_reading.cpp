@@ -127,6 +127,39 @@ std::string statisticsOf(const Screen& screen) {
   return statistics + ".";
 }
 
+// The answer's language as "In het ...", from its tag's first part; none where the
+// language is unknown or has no name here.
+std::string inLanguage(std::string_view tag) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 24> Names{{
+      {"ar", "Arabisch"}, {"cs", "Tsjechisch"}, {"da", "Deens"},    {"de", "Duits"},
+      {"el", "Grieks"},   {"en", "Engels"},     {"es", "Spaans"},   {"fi", "Fins"},
+      {"fr", "Frans"},    {"fy", "Fries"},      {"hu", "Hongaars"}, {"it", "Italiaans"},
+      {"ja", "Japans"},   {"la", "Latijn"},     {"nb", "Noors"},    {"nl", "Nederlands"},
+      {"nn", "Noors"},    {"no", "Noors"},      {"pl", "Pools"},    {"pt", "Portugees"},
+      {"ru", "Russisch"}, {"sv", "Zweeds"},     {"tr", "Turks"},    {"zh", "Chinees"},
+  }};
+  std::string primary(tag.substr(0, tag.find('-')));
+  for (char& c : primary) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (const auto& [code, name] : Names) {
+    if (code == primary) return "In het " + std::string(name);
+  }
+  return "";
+}
+
+// A count in words where it is small: "twee woorden".
+std::string wordsCount(int words) {
+  static constexpr std::array<std::string_view, 5> Small{"", "één", "twee", "drie", "vier"};
+  return (words < static_cast<int>(Small.size()) ? std::string(Small[words])
+                                                 : std::to_string(words)) +
+         " woorden";
+}
+
+// How long the answer is: "8 letters", or "twee woorden en 10 letters".
+std::string lengthOf(int words, int letters) {
+  const std::string count = std::to_string(letters) + (letters == 1 ? " letter" : " letters");
+  return words > 1 ? wordsCount(words) + " en " + count : count;
+}
+
 std::string verdictTold(const Screen& screen, const std::string& verdict) {
   if (verdict == "GOED") return "Goed.";
   return (verdict == "FOUT" ? "Fout." : "Tijd is om.") + std::string(" Het goede woord is ") +
@@ -185,7 +218,7 @@ std::string ScreenReader::read(const Screen& screen) {
 void ScreenReader::readText(const Screen& screen, bool newScreen, Reading& reading) {
   reading.lines = sentencesOf(screen);
   if (newScreen) reading.say.push_back({spoken(reading.lines), ""});
-  german_.clear();
+  word_.clear();
   verdict_.clear();
   fieldShown_ = false;
 }
@@ -198,8 +231,11 @@ void ScreenReader::readGame(const Screen& screen, bool newScreen, Reading& readi
   const std::string verdict = textAt(screen, VerdictRow, 1, Columns);
   const bool newWord = field.shown() && (!fieldShown_ || (!verdict_.empty() && verdict.empty()));
   if (newWord) readWord(screen, field);
-  if (!german_.empty()) {
-    reading.word = wordParts(numberAt(screen, WordsRow) + (verdict.empty() ? 1 : 0));
+  // The word asked is the one after those counted, until its verdict counts it; the
+  // closing screen still shows the last one.
+  if (!word_.empty()) {
+    const bool asking = verdict.empty() && showing_ == Showing::game;
+    reading.word = wordParts(numberAt(screen, WordsRow) + (asking ? 1 : 0));
   }
   if (newWord) {
     reading.say.insert(reading.say.end(), reading.word.begin(), reading.word.end());
@@ -231,20 +267,35 @@ void ScreenReader::readAnswer(const Screen& screen, const Field& field, Reading&
 }
 
 // The word asked, and its answer template (first letter, dots, last letter) as it first
-// shows.
+// shows; a space in it stands between two words.
 void ScreenReader::readWord(const Screen& screen, const Field& field) {
-  german_ = textAt(screen, GermanRow, PanelFirstColumn, PanelLastColumn);
-  letters_ = field.last - field.first + 1;
+  word_ = textAt(screen, GermanRow, PanelFirstColumn, PanelLastColumn);
+  letters_ = 0;
+  words_ = 0;
+  bool inWord = false;
+  for (int column = field.first; column <= field.last; ++column) {
+    const bool letter = screen.at(AnswerRow, column).ch != ' ';
+    if (letter) ++letters_;
+    if (letter && !inWord) ++words_;
+    inWord = letter;
+  }
+  insert_ = false;
   first_ = std::string(glyphOf(screen.at(AnswerRow, field.first).ch));
   last_ = std::string(glyphOf(screen.at(AnswerRow, field.last).ch));
   seconds_ = numberAt(screen, SecondsRow);
 }
 
+void ScreenReader::keyTaken(std::string_view key, int held) {
+  if (key == "Insert" && held == 0 && fieldShown_ && showing_ == Showing::game) insert_ = !insert_;
+}
+
 ScreenReader::Parts ScreenReader::wordParts(int number) const {
+  const std::string language = inLanguage(languages_[1]);
+  const std::string length = lengthOf(words_, letters_);
   return {{"Woord " + std::to_string(number) + ": ", ""},
-          {german_, "de"},
-          {". In het Nederlands " + std::to_string(letters_) + " letters, van " + first_ + " tot " +
-               last_ + ".",
+          {word_, languages_[0]},
+          {". " + (language.empty() ? "Het antwoord heeft " + length : language + " " + length) +
+               ", van " + first_ + " tot " + last_ + ".",
            ""}};
 }
 
@@ -264,7 +315,8 @@ std::string ScreenReader::describe(Showing showing, const Reading& reading) {
   json += ",\"label\":";
   std::string label(FieldLabels[static_cast<int>(showing)]);
   if (showing == Showing::game && letters_ > 0) {
-    label += ", " + std::to_string(letters_) + " letters";
+    label += (words_ > 1 ? ", " + wordsCount(words_) + ", " : ", ") + std::to_string(letters_) +
+             (letters_ == 1 ? " letter" : " letters");
   }
   appendJson(json, label);
   json += ",\"lines\":[";
@@ -280,6 +332,7 @@ std::string ScreenReader::describe(Showing showing, const Reading& reading) {
   appendJson(json, reading.statistics);
   json += ",\"time\":";
   appendJson(json, reading.time);
+  json += insert_ && showing == Showing::game ? ",\"insert\":true" : ",\"insert\":false";
   // What is said is new each time; the rest only when it differs.
   const std::string state = json;
   if (!reading.say.empty()) {

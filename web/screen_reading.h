@@ -4,7 +4,9 @@
 // is; the page keeps a screen reader's mirror of it from these readings.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,7 +25,7 @@ std::string textAt(const Screen& screen, int row, int firstColumn, int lastColum
 //   {"screen": "menu", "label": <the text field's name>, "lines": [<the screen's sentences>],
 //    "answer": <the answer field's text>, "caret": <the cursor's place in it>,
 //    "word": <parts>, "statistics": <sentence>, "time": <the seconds left, as a sentence>,
-//    "say": <parts to announce now>}
+//    "insert": <the answer field inserts>, "say": <parts to announce now>}
 // where parts are [["text"], ["Wort", "de"], ...]: text, and text in another language.
 class ScreenReader {
  public:
@@ -31,6 +33,13 @@ class ScreenReader {
 
   // "" when the page's mirror would stay as it is.
   std::string read(const Screen& screen);
+  // The languages of the shown word and of the answer (BCP 47), empty where unknown: the
+  // word is marked with its own, and the answer's is named.
+  void setLanguages(std::array<std::string, 2> languages) { languages_ = std::move(languages); }
+  // A key the program was handed (a browser's key value, no modifier held): Insert turns
+  // the answer field's insert mode on and off, which the screen does not show. Each word's
+  // field begins without it.
+  void keyTaken(std::string_view key, int held);
 
  private:
   // What one screen tells the page.
@@ -59,10 +68,13 @@ class ScreenReader {
 
   std::string shown_;  // the last description given
   Showing showing_ = Showing::other;
-  std::string german_;        // the German word asked
-  std::string first_, last_;  // its answer template's letters
-  int letters_ = 0;
-  bool fieldShown_ = false;  // the answer field was on the screen
+  std::array<std::string, 2> languages_;
+  std::string word_;          // the word asked
+  std::string first_, last_;  // its answer template's first and last letter
+  int letters_ = 0;           // the answer's letters, spaces not counted
+  int words_ = 0;             // the answer's words
+  bool fieldShown_ = false;   // the answer field was on the screen
+  bool insert_ = false;       // the field inserts rather than types over
   std::string verdict_;
   int seconds_ = -1;  // the countdown as last read
 };

@@ -49,21 +49,31 @@ std::string jsonArrays(const std::vector<std::array<int, Size>>& arrays) {
 
 // What the page needs to draw like the text mode, as JSON: cell, font, palette, blink
 // rates, the glyph of every code-page byte, the shapes of the drawn ones and the shades'
-// 4x2 tiles; and the game's rows that a page short of room must still show, from the
-// panels' top to the verdict.
+// 4x2 tiles; the game's rows that a page short of room must still show, from the panels'
+// top to the verdict; and its right panel, for a page too narrow for both side by side.
 // The row above the German word's box, where the left panel begins.
 constexpr int GameRowsFirst = game::layout::GermanRow - 3;
+// Where the screen is too narrow for its 80 columns, a game shows its left panel (the
+// word, the answer, the verdict), its rows from the panels' top, and under it the right
+// one (the counts and the time): the right panel's columns and the rows of its text.
+constexpr int SideFirstColumn = game::layout::PanelLastColumn + 3;
+constexpr int SideFirstRow = game::layout::WordsRow - 1;
+constexpr int SideLastRow = game::layout::SecondsRow + 1;
+constexpr int PanelsFirstRow = game::layout::GermanRow - 2;
 
 std::string lookDescription() {
   using namespace vga;
-  std::string json = "{\"cellWidth\":" + std::to_string(CellWidth) +
-                     ",\"cellHeight\":" + std::to_string(CellHeight) +
-                     ",\"baseline\":" + std::to_string(Baseline) +
-                     ",\"cursorTop\":" + std::to_string(CursorTop) +
-                     ",\"cursorHeight\":" + std::to_string(CursorHeight) +
-                     ",\"fontSize\":" + std::to_string(FontSize) + ",\"gameRows\":[" +
-                     std::to_string(GameRowsFirst) + "," +
-                     std::to_string(game::layout::VerdictRow) + "],\"fontFamily\":\"";
+  std::string json =
+      "{\"cellWidth\":" + std::to_string(CellWidth) +
+      ",\"cellHeight\":" + std::to_string(CellHeight) +
+      ",\"baseline\":" + std::to_string(Baseline) + ",\"cursorTop\":" + std::to_string(CursorTop) +
+      ",\"cursorHeight\":" + std::to_string(CursorHeight) +
+      ",\"fontSize\":" + std::to_string(FontSize) + ",\"gameRows\":[" +
+      std::to_string(GameRowsFirst) + "," + std::to_string(game::layout::VerdictRow) +
+      "],\"side\":{\"columns\":[" + std::to_string(SideFirstColumn) + "," +
+      std::to_string(Columns) + "],\"rows\":[" + std::to_string(SideFirstRow) + "," +
+      std::to_string(SideLastRow) + "],\"leftRows\":[" + std::to_string(PanelsFirstRow) + "," +
+      std::to_string(game::layout::VerdictRow) + "]},\"fontFamily\":\"";
   json += FontFamily;
   json += "\",\"textBlinkMs\":" + std::to_string(std::lround(TextBlinkSeconds * 1000)) +
           ",\"cursorBlinkMs\":" + std::to_string(std::lround(CursorBlinkSeconds * 1000)) +
@@ -167,7 +177,9 @@ void WebMachine::readInput(std::deque<std::string>& keys) {
   std::array<char, 32> name{};
   for (int held; (held = kavor_next_key(name.data(), static_cast<int>(name.size()))) >= 0;) {
     std::string key = browserKey(name.data(), held);
-    if (!key.empty()) keys.push_back(std::move(key));
+    if (key.empty()) continue;
+    reader_.keyTaken(name.data(), held);
+    keys.push_back(std::move(key));
   }
 }
 

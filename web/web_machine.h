@@ -41,6 +41,10 @@ class WebMachine : public Machine {
 
   // Reports a fatal error on the page and in the browser's console.
   void fail(std::string_view message);
+  // The languages of the game's two sides, for the screen reader's mirror.
+  void setLanguages(std::array<std::string, 2> languages) {
+    reader_.setLanguages(std::move(languages));
+  }
 
  private:
   RunClock clock_;

@@ -171,3 +171,88 @@ test("the countdown is told at 30 seconds, not every second", async () => {
   await page.keyboard.press("Escape");
   await showsText(page, 9, "HOOFDMENU");
 });
+
+// The language of the element that holds the text in the tree: the lang attribute of the
+// text's own element, as a reader that follows lang sees it, or null where it has none.
+async function languageOfText(cdp, text) {
+  const {nodes} = await cdp.send("Accessibility.getFullAXTree");
+  const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+  const node =
+      nodes.find((n) => !n.ignored && n.role?.value === "StaticText" && n.name?.value === text);
+  assert.ok(node, `no "${text}" in the tree`);
+  const holder = byId.get(node.parentId);
+  const {node: element} =
+      await cdp.send("DOM.describeNode", {backendNodeId: holder.backendDOMNodeId});
+  const attributes = element.attributes ?? [];
+  const at = attributes.indexOf("lang");
+  return at >= 0 && at % 2 === 0 ? attributes[at + 1] : null;
+}
+
+// A game with the page's choices already made, at its first word: the word shown and the
+// paragraph that tells it.
+async function firstWordWith(choose) {
+  const context = await shared.browser.newContext({viewport: {width: 900, height: 600}});
+  const fresh = await context.newPage();
+  const cdp = await context.newCDPSession(fresh);
+  await fresh.goto(shared.server.url);
+  await showsText(fresh, 10, "KAVOR");
+  await choose(fresh);
+  await fresh.keyboard.press("Enter");
+  await showsText(fresh, 9, "HOOFDMENU");
+  await fresh.keyboard.press("1");
+  await fieldWaiting(fresh);
+  const shown = await fresh.evaluate(() => kavor.text(8).slice(1, 38).trim());
+  await waitFor(
+      fresh, (w) => document.getElementById("word").textContent.includes(w), "the word told",
+      shown);
+  const told = await fresh.evaluate(() => document.getElementById("word").textContent);
+  return {context, cdp, shown, told};
+}
+
+test("a reversed game marks the shown word Dutch and names German as the answer's", async () => {
+  const {context, cdp, shown, told} = await firstWordWith(async (fresh) => {
+    await fresh.evaluate(
+        () => localStorage.setItem(
+            "kavor.choices", JSON.stringify({listName: null, reverse: true, learn: false})));
+    await Promise.all([fresh.waitForEvent("load"), fresh.reload()]);
+    await showsText(fresh, 10, "KAVOR");
+  });
+  // A Dutch word may stand for more than one German one: the answer is one of them.
+  const germans = pairs.filter(([, d]) => d.toUpperCase() === shown.toUpperCase()).map(([g]) => g);
+  assert.ok(germans.length > 0, `"${shown}" is no Dutch word of the list`);
+  assert.equal(await languageOfText(cdp, shown), "nl");
+  const lengths = germans.map((g) => [...g].length);
+  const match = told.match(/\. In het Duits (\d+) letters, van /);
+  assert.ok(match && lengths.includes(Number(match[1])), `${told} (${germans.join(", ")})`);
+  assert.doesNotMatch(told, /Nederlands/);
+  await context.close();
+});
+
+test("an own list that names no languages marks none and says \"het antwoord\"", async () => {
+  const {context, cdp, shown, told} = await firstWordWith(async (fresh) => {
+    await fresh.click("#settings-button");
+    await fresh.setInputFiles("#list-file", {
+      name: "lijst.txt",
+      mimeType: "text/plain",
+      buffer: Buffer.from("Bär\tbeer\ngoede avond\tguten Abend\n"),
+    });
+    await waitFor(
+        fresh, () => document.getElementById("list-state").textContent.includes("2 woordparen"),
+        "the list read");
+    await Promise.all([fresh.waitForEvent("load"), fresh.click("#settings-apply")]);
+    await showsText(fresh, 10, "KAVOR");
+  });
+  assert.equal(await languageOfText(cdp, shown), null);
+  assert.equal(
+      await cdp
+          .send("Runtime.evaluate", {
+            expression: "document.querySelectorAll('#word [lang]').length",
+            returnByValue: true,
+          })
+          .then((r) => r.result.value),
+      0);
+  const expected = shown === "Bär" ? "Het antwoord heeft 4 letters, van B tot R." :
+                                     "Het antwoord heeft twee woorden en 10 letters, van G tot D.";
+  assert.ok(told.includes(expected), told);
+  await context.close();
+});

@@ -46,7 +46,7 @@ test("a tap on the screen gives the text field the focus, and the key row shows"
       "a soft keyboard comes up only for a field it can write in");
   for (const name
            of ["1", "2", "9", "Enter", "Esc", "Terugtoets", "Links", "Rechts", "Begin", "Einde",
-               "Invoegen", "Wissen", "Ctrl+Y"]) {
+               "Invoegen", "Letter wissen", "Regel wissen", "Uitleg"]) {
     assert.ok(await key(name).isVisible(), `no visible key ${name}`);
     const height = (await key(name).boundingBox()).height;
     assert.ok(height >= 44, `the key ${name} is ${height} CSS px tall`);

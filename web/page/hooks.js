@@ -10,7 +10,7 @@
 //   kavor.ended(), kavor.hidden(), kavor.audio()   the program ended; the page hidden;
 //                              the audio's state ("none" before the first key)
 function exposeHooks({screen, keys, sound, hidden}) {
-  if (location.hash !== "#test") return;
+  if (!Testing) return;
   window.kavor = {
     cell: screen.cell,
     cells: screen.cells,

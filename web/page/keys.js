@@ -3,9 +3,13 @@
 // is the program's to say (`takes`, web/browser_keys.cpp); the rest stay the browser's.
 const Shift = 1, Alt = 2, Ctrl = 4, Meta = 8;
 
-function createKeys({typing, keyRow, takes, onKey}) {
+// `help` is the key row's help, which its button `helpButton` shows and hides; `onLayout`
+// is told when that changes the row's size.
+// `buttons` are the game's other Tab stops.
+function createKeys({typing, buttons, keyRow, help, helpButton, takes, onKey, onLayout}) {
   const queue = [];
-  const taken = [];  // the keys handed to the program, the last hundred, for the hooks
+  // The keys handed to the program, the last hundred, kept for the tests' hooks alone.
+  const taken = Testing ? [] : null;
   let ended = false;
   let screen = "other";  // the screen that shows, as the program's readings name it
 
@@ -20,8 +24,13 @@ function createKeys({typing, keyRow, takes, onKey}) {
   function onKeyDown(event) {
     // A key for a button of the page (the mirror's, the key row's) is that button's; a
     // key that composes text is the input method's, and its text comes at the end.
+    // On the game's other Tab stops (the statistics and settings buttons) the keys are
+    // the program's all the same, but for those that press the button.
     const target = event.target;
-    if (target !== typing && target !== document.body && target !== document.documentElement) {
+    const stop = buttons.includes(target);
+    if (stop && (event.key === "Enter" || event.key === " ")) return;
+    if (!stop && target !== typing && target !== document.body &&
+        target !== document.documentElement) {
       return;
     }
     if (event.isComposing) return;
@@ -34,6 +43,8 @@ function createKeys({typing, keyRow, takes, onKey}) {
     if (!takes(key.key, key.held)) return;
     event.preventDefault();
     take(key);
+    // A key for the game brings the focus back to its field, for the keys after it.
+    if (stop) typing.focus();
   }
 
   function take(key) {
@@ -42,8 +53,10 @@ function createKeys({typing, keyRow, takes, onKey}) {
       return;
     }
     queue.push(key);
-    taken.push(key);
-    if (taken.length > 100) taken.shift();
+    if (taken) {
+      taken.push(key);
+      if (taken.length > 100) taken.shift();
+    }
     onKey();
   }
 
@@ -109,6 +122,11 @@ function createKeys({typing, keyRow, takes, onKey}) {
     typing.addEventListener("input", onInput);
     typing.addEventListener("compositionend", onCompositionEnd);
     keyRow.addEventListener("click", onKeyButton);
+    helpButton.addEventListener("click", () => {
+      help.hidden = !help.hidden;
+      helpButton.setAttribute("aria-expanded", String(!help.hidden));
+      onLayout();
+    });
     keyRow.addEventListener("pointerdown", (event) => event.preventDefault());
     keyRow.addEventListener("mousedown", (event) => event.preventDefault());
     window.addEventListener("pointerdown", onPointerDown, {capture: true});
@@ -119,8 +137,14 @@ function createKeys({typing, keyRow, takes, onKey}) {
   return {
     listen,
     next: () => queue.shift(),
-    // The screen that shows and the answer field's text and caret, from the program.
-    show(name, answer, caret) {
+    // The screen that shows, the answer field's text and caret and whether it inserts,
+    // from the program.
+    show(name, answer, caret, insert) {
+      const button = keyRow.querySelector("button[data-key=Insert]");
+      if (button.getAttribute("aria-pressed") !== String(insert)) {
+        button.setAttribute("aria-pressed", String(insert));
+        button.textContent = insert ? "Invoegen aan" : "Invoegen uit";
+      }
       if (name !== screen) {
         screen = name;
         writableField();
@@ -136,6 +160,6 @@ function createKeys({typing, keyRow, takes, onKey}) {
       queue.length = 0;
     },
     ended: () => ended,
-    taken: () => taken.map(({key, held}) => ({key, held})),
+    taken: () => (taken ?? []).map(({key, held}) => ({key, held})),
   };
 }

@@ -3,9 +3,12 @@
 // whichever leaves the screen larger. While a soft keyboard is up the key row keeps only
 // the keys that keyboard lacks, and in a game a screen whose cells would come out too
 // small to read shows only the rows that the game needs.
-function createLayout({touchBar, keyRow, typing}) {
+function createLayout({touchBar, keyRow, typing, side}) {
   const ReadableCell = 11;  // CSS px: the height below which a game's cells are cut to size
+  const NarrowCell = 7;     // CSS px: the width below which a game's panels go one over the other
   let gameRows = null;      // [first, last]: the game's rows that must show, from the look
+  let sidePanel = null;     // the game's right panel, {columns, rows}, from the look
+  let whole = false;        // the learner asked for the whole screen
   let inGame = false;
   let room = {left: 0, top: 0, width: window.innerWidth, height: window.innerHeight};
   let fit = () => {};
@@ -60,17 +63,28 @@ function createLayout({touchBar, keyRow, typing}) {
     return beside ? {...view, width: view.width - width} : {...view, height: view.height - height};
   }
 
+  // With a soft keyboard up on a narrow screen, a game's two panels go one over the
+  // other, their cells as large as the room allows, unless the learner asked for the whole.
+  function splitFor(view) {
+    return inGame && touchBar.classList.contains("keyboard") && !whole && sidePanel &&
+        view.width / Columns < NarrowCell;
+  }
+
   function arrange() {
     const view = visible();
     touchBar.classList.toggle("keyboard", keyboardUp(view));
     let space = view;
-    if (getComputedStyle(touchBar).display !== "none") {
+    const split = splitFor(view);
+    if (split) {
+      space = placeKeys(view, false);
+    } else if (getComputedStyle(touchBar).display !== "none") {
       const under = placeKeys(view, false);
       const beside = placeKeys(view, true);
       const cell = (s) => cellHeight(s, rowsFor(s));
       space = cell(beside) > cell(under) ? beside : placeKeys(view, false);
     }
-    room = {...space, rows: rowsFor(space)};
+    room = split ? {...space, rows: sidePanel.leftRows, side: sidePanel} :
+                   {...space, rows: rowsFor(space)};
     fit();
   }
 
@@ -78,6 +92,17 @@ function createLayout({touchBar, keyRow, typing}) {
     // `fitScreen` fits the screen to room().
     start(look, fitScreen) {
       gameRows = look.gameRows;
+      sidePanel = look.side;
+      // A tap on the right panel shows the whole screen, and another the panels again.
+      side.addEventListener("click", () => {
+        whole = true;
+        arrange();
+      });
+      document.getElementById("frame").addEventListener("click", () => {
+        if (!whole || !inGame) return;
+        whole = false;
+        arrange();
+      });
       cellShape = look.cellHeight / look.cellWidth;
       fit = fitScreen;
       window.addEventListener("resize", arrange);
@@ -89,9 +114,12 @@ function createLayout({touchBar, keyRow, typing}) {
       arrange();
     },
     room: () => room,
+    // Again, after the key row has changed its size.
+    arrange,
     game(on) {
       if (on === inGame) return;
       inGame = on;
+      whole = false;
       arrange();
     },
   };

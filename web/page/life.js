@@ -7,19 +7,24 @@ const touchBar = document.getElementById("touch");
 const errorLine = document.getElementById("error");
 
 const bell = createBell(frame);
-const layout = createLayout({touchBar, keyRow: document.getElementById("keys"), typing});
+const side = document.getElementById("screen-side");
+const layout = createLayout({touchBar, keyRow: document.getElementById("keys"), typing, side});
 const screen = createScreen({
   frame,
   canvas: document.getElementById("screen"),
+  side,
   cursorBar: document.getElementById("cursor"),
   bell,
   room: layout.room,
 });
 const sound = createSound();
+const notice = createNotice(document.getElementById("notice"));
 const settings = createSettings({
   button: document.getElementById("settings-button"),
   dialog: document.getElementById("settings"),
-  notice: document.getElementById("notice"),
+  notice,
+  typing,
+  program: createProgram(),
 });
 
 // Whether the program takes a key event, asked of it at once (web/main.cpp). A plain
@@ -39,7 +44,11 @@ function programTakes(key, held) {
 }
 const keys = createKeys({
   typing,
+  buttons: [document.getElementById("tell-statistics"), document.getElementById("settings-button")],
   keyRow: document.getElementById("keys"),
+  help: document.getElementById("keys-help"),
+  helpButton: document.getElementById("keys-help-button"),
+  onLayout: layout.arrange,
   takes: programTakes,
   onKey() {
     sound.start();
@@ -106,7 +115,7 @@ function reading(description) {
       window.removeEventListener("beforeunload", onBeforeUnload);
   }
   settings.screen(description.screen);
-  keys.show(description.screen, description.answer, description.caret);
+  keys.show(description.screen, description.answer, description.caret, description.insert);
   reader.read(description);
 }
 
@@ -114,6 +123,7 @@ function reading(description) {
 const page = {
   settings,
   store: settings.store,
+  notice: notice.show,
   start(look) {
     screen.start(look);
     layout.start(look, screen.fit);
@@ -145,12 +155,21 @@ const page = {
   },
   fail(message) {
     console.error("kavor: " + message);
-    errorLine.textContent = "KAVOR is gestopt door een fout: " + message;
+    // The reason is for the browser's console, as the terminal's is for standard error;
+    // the learner is told in Dutch what to do.
+    errorLine.textContent = "KAVOR is gestopt door een fout. Druk op Enter of laad de pagina " +
+        "opnieuw om opnieuw te beginnen.";
     errorLine.hidden = false;
     keys.end();
   },
 };
 
+keepTabInGame({
+  first: typing,
+  last: document.getElementById("settings-button"),
+  end: document.getElementById("tab-end"),
+  start: document.getElementById("tab-start"),
+});
 exposeHooks({screen, keys, sound, hidden: () => hiddenSince !== null});
 
 window.Module = {
@@ -159,3 +178,20 @@ window.Module = {
   printErr: (text) => console.error(text),
   onAbort: (reason) => page.fail(String(reason)),
 };
+
+// The program's WebAssembly is in the page compressed and in base64 (web/pack_program.mjs):
+// unpacked, it is handed to the program's script, which then runs as the page's own.
+async function startProgram() {
+  // The program's elements follow this script's in the page.
+  if (document.readyState === "loading") {
+    await new Promise((parsed) => document.addEventListener("DOMContentLoaded", parsed));
+  }
+  const packed = atob(document.getElementById("program-code").textContent);
+  const bytes = Uint8Array.from(packed, (c) => c.charCodeAt(0));
+  const code = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
+  Module.wasmBinary = new Uint8Array(await new Response(code).arrayBuffer());
+  const script = document.createElement("script");
+  script.textContent = document.getElementById("program-script").textContent;
+  document.body.append(script);
+}
+startProgram().catch((error) => page.fail("the program could not be loaded: " + error));

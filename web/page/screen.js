@@ -1,10 +1,14 @@
 // The program's 80x25 screen on a canvas: the cells as the program last presented them,
 // drawn in the text mode's look, with its cursor, its blinking and the visible bell.
 const Rows = 25, Columns = 80;
+// A page opened with the fragment "#test" has hooks for its tests (web/page/hooks.js),
+// and only such a page counts what only they read.
+const Testing = location.hash === "#test";
 
 // `room()` gives the CSS pixels the screen may take, from the page's layout; `bell` is the
 // visible bell, whose flashes the hooks count.
-function createScreen({frame, canvas, cursorBar, room, bell}) {
+// `side` is a canvas for the game's right panel, where the panels go one over the other.
+function createScreen({frame, canvas, side, cursorBar, room, bell}) {
   const painter = createPainter(canvas.getContext("2d", {alpha: false}));
   // The model: character and attribute of every cell, as the program presented them.
   const cells = new Uint8Array(Rows * Columns * 2);
@@ -14,7 +18,9 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
   let scale = 1;  // device pixels per pixel of the 720x400 screen, vertically
   let cursor = {row: 1, column: 1, visible: false};
   let blinkOff = false, blinkTimer = null, cursorTimer = null;
-  const stats = {presents: 0, cellsDrawn: 0, firstFrameAt: null};
+  let presented = false;
+  // Counted for the tests' hooks alone.
+  const stats = Testing ? {presents: 0, cellsDrawn: 0, firstFrameAt: null} : null;
 
   function start(description) {
     look = description;
@@ -42,6 +48,9 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
       return limit;
     };
     const space = room();
+    if (space.side) return fitPanels(space, ratio, whole);
+    side.hidden = true;
+    frame.style.width = frame.style.overflow = "";
     const [first, last] = space.rows ?? [1, Rows];
     const shown = last - first + 1;
     const roomWidth = Math.floor(space.width * ratio);
@@ -66,6 +75,54 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
     ratioQuery.addEventListener("change", fit);
   }
 
+  // The game's two panels one over the other: the left one (the screen's own canvas, cut
+  // to its columns and the game's rows) and under it the right one, copied from it.
+  let panel = null;  // the right panel's rectangle on the canvas, in its pixels
+  function fitPanels(space, ratio, whole) {
+    const [first, last] = space.rows;
+    const [sideColumn] = space.side.columns, [sideFirst, sideLast] = space.side.rows;
+    const shown = last - first + 1 + sideLast - sideFirst + 1;
+    const shape = look.cellHeight / look.cellWidth;
+    const cellWidth = Math.min(space.width / (sideColumn - 1), space.height / shown / shape);
+    const deviceWidth = whole(Math.floor(cellWidth * Columns * ratio));
+    const deviceHeight =
+        Math.round(deviceWidth * Rows * look.cellHeight / (Columns * look.cellWidth));
+    canvas.style.width = deviceWidth / ratio + "px";
+    canvas.style.height = deviceHeight / ratio + "px";
+    sizeBackingStore(deviceWidth, deviceHeight);
+    const above = yEdges[first - 1] / ratio, below = (canvas.height - yEdges[last]) / ratio;
+    frame.style.left = space.left + "px";
+    frame.style.top = space.top - above + "px";
+    frame.style.clipPath = `inset(${above}px 0 ${below}px 0)`;
+    // Cut to the left panel's width: a page wider than the window would widen a phone's
+    // layout viewport.
+    frame.style.width = xEdges[sideColumn - 1] / ratio + "px";
+    frame.style.overflow = "hidden";
+    panel = {
+      x: xEdges[sideColumn - 1],
+      y: yEdges[sideFirst - 1],
+      width: canvas.width - xEdges[sideColumn - 1],
+      height: yEdges[sideLast] - yEdges[sideFirst - 1],
+    };
+    side.width = panel.width;
+    side.height = panel.height;
+    Object.assign(side.style, {
+      left: space.left + "px",
+      top: space.top + (yEdges[last] - yEdges[first - 1]) / ratio + "px",
+      width: panel.width / ratio + "px",
+      height: panel.height / ratio + "px",
+    });
+    side.hidden = false;
+    copyPanel();
+  }
+  // The right panel as the canvas shows it now.
+  function copyPanel() {
+    if (side.hidden || !panel) return;
+    side.getContext("2d", {alpha: false})
+        .drawImage(
+            canvas, panel.x, panel.y, panel.width, panel.height, 0, 0, panel.width, panel.height);
+  }
+
   function sizeBackingStore(deviceWidth, deviceHeight) {
     if (canvas.width === deviceWidth && canvas.height === deviceHeight && xEdges.length) return;
     canvas.width = deviceWidth;
@@ -75,7 +132,7 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
     scale = canvas.height / (Rows * look.cellHeight);
     painter.scaleTo(scale);
     painted = false;
-    if (stats.presents > 0) {
+    if (presented) {
       drawAll();
       placeCursor();
     }
@@ -101,7 +158,7 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
     painter.paint(
         cells[2 * index], attr, xEdges[column], yEdges[row], xEdges[column + 1], yEdges[row + 1],
         (attr & 0x80) !== 0 && blinkOff);
-    stats.cellsDrawn++;
+    if (stats) stats.cellsDrawn++;
   }
 
   function drawAll() {
@@ -153,6 +210,7 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
       blinkTimer = setInterval(() => {
         blinkOff = !blinkOff;
         for (const i of blinking) drawCell(i);
+        copyPanel();
       }, look.textBlinkMs);
     }
   }
@@ -170,10 +228,14 @@ function createScreen({frame, canvas, cursorBar, room, bell}) {
       }
     }
     if (changes.length > 0) updateBlinking();
+    copyPanel();
     cursor = {row, column, visible};
     placeCursor();
-    stats.presents++;
-    if (stats.firstFrameAt === null) stats.firstFrameAt = performance.now();
+    presented = true;
+    if (stats) {
+      stats.presents++;
+      stats.firstFrameAt ??= performance.now();
+    }
   }
 
   return {
@@ -330,7 +392,7 @@ function createBell(frame) {
       return;
     }
     lastFlash = performance.now();
-    flashes++;
+    if (Testing) flashes++;
     const cue = calm.matches ? "cue" : "bell";
     frame.classList.add(cue);
     setTimeout(() => frame.classList.remove(cue), FlashMs);

@@ -4,17 +4,18 @@
 //
 // A write is done once its transaction has committed with strict durability (on disk); an
 // append reads and writes within one transaction, which no other tab's interleaves. Every
-// failure is told to the learner once, in `tell`, and given to the program as an error.
+// failure is given to the caller as an error, and its reason kept for error(): the program
+// decides what the learner is told. `patience` is how long, in milliseconds, a lock that
+// another tab holds is waited for (the program's).
 const StoreDatabase = "kavor", StoreTexts = "texts", StoreLock = "kavor-store";
 
-function createStore({tell}) {
+function createStore({patience}) {
   let database = null;
   let lastError = "";
   let release = null;  // ends the lock the program holds
 
   function failed(what, error) {
     lastError = `${what}: ${error?.name ?? "Error"} ${error?.message ?? ""}`.trim();
-    tell(error?.name === "QuotaExceededError" ? "full" : "store");
     throw error ?? new Error(what);
   }
 
@@ -78,16 +79,13 @@ function createStore({tell}) {
           texts.put(joined, name);
         };
       });
-      if (name.includes(".damaged-")) tell("damaged");
     } catch (error) {
       failed(`writing ${name}`, error);
     }
   }
 
   // Settles once the lock is held; it is held until unlock(). A lock that another tab
-  // keeps longer than a write takes (a tab stopped mid-write) is given up on, so that it
-  // cannot freeze a game here: the program then keeps nothing more of its run.
-  const LockWaitMs = 2000;
+  // keeps longer than the program's patience is given up on.
   function lock() {
     if (!navigator.locks) {
       try {
@@ -102,7 +100,7 @@ function createStore({tell}) {
         release = end;
         granted();
       });
-      const wait = {signal: AbortSignal.timeout(LockWaitMs)};
+      const wait = {signal: AbortSignal.timeout(patience())};
       navigator.locks.request(StoreLock, wait, hold).catch((error) => {
         try {
           failed("locking", error);
