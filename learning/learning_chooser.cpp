@@ -25,7 +25,7 @@ std::vector<std::size_t> ChooseWords(const std::vector<const PairProgress*>& pro
     if (!p) {
       fresh.push_back(i);
     } else if (IsDue(*p, today)) {
-      (p->box == 1 ? missed : due).push_back(i);
+      due.push_back(i);
     } else {
       later.push_back(i);
     }
@@ -35,9 +35,9 @@ std::vector<std::size_t> ChooseWords(const std::vector<const PairProgress*>& pro
   std::stable_sort(missed.begin(), missed.end(), [&](std::size_t a, std::size_t b) {
     return progress[a]->lastAsked > progress[b]->lastAsked;
   });
+  // The pairs most at risk of being forgotten first.
   std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
-    if (progress[a]->box != progress[b]->box) return progress[a]->box < progress[b]->box;
-    return progress[a]->lastAsked < progress[b]->lastAsked;
+    return Retrievability(*progress[a], today) < Retrievability(*progress[b], today);
   });
   auto dueDay = [&](std::size_t i) { return DueDay(*progress[i]); };
   std::stable_sort(later.begin(), later.end(),

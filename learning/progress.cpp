@@ -1,8 +1,17 @@
 #include "learning/progress.h"
 
+#include <algorithm>
+
 #include "learning/schedule.h"
 
 namespace learning {
+namespace {
+
+void CountOne(std::int64_t& count) {
+  if (count < MaxCount) ++count;
+}
+
+}  // namespace
 
 std::size_t DirectionIndex(Direction direction) {
   return direction == Direction::forward ? 0 : 1;
@@ -23,9 +32,12 @@ const PairProgress* Progress::find(Direction direction, const WordPair& pair) co
   return found == byKey.end() ? nullptr : &found->second;
 }
 
-void Progress::record(int game, Day day, Judgement judgement, const WordPair& pair) {
+void Progress::record(std::int64_t game, Day day, Judgement judgement, const WordPair& pair,
+                      std::int64_t milliseconds) {
   GameRecord& record = games.at(game);
-  ++record.words;
+  CountOne(record.words);
+  record.milliseconds =
+      std::min(MaxCount, record.milliseconds + std::clamp<std::int64_t>(milliseconds, 0, MaxCount));
   auto& byKey = pairs[DirectionIndex(record.direction)];
   const std::string key = PairKey(pair);
   auto found = byKey.find(key);
@@ -33,11 +45,12 @@ void Progress::record(int game, Day day, Judgement judgement, const WordPair& pa
   if (isNew) found = byKey.emplace(key, PairProgress{}).first;
   PairProgress& p = found->second;
   if (judgement == Judgement::right) {
-    ++record.right;
-    ++p.right;
+    CountOne(record.right);
+    CountOne(p.right);
   } else {
-    ++record.wrong;
-    ++(judgement == Judgement::wrong ? p.wrong : p.timeOuts);
+    CountOne(record.wrong);
+    if (judgement == Judgement::timeOut) CountOne(record.timeOuts);
+    CountOne(judgement == Judgement::wrong ? p.wrong : p.timeOuts);
   }
   Reschedule(p, isNew, judgement, day);
 }

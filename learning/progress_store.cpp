@@ -100,13 +100,13 @@ int ProgressStore::startGame(Direction direction, const std::string& list) {
 
 void ProgressStore::record(int game, Judgement judgement, const WordPair& pair) {
   const console::Day day = storage_.today();
-  progress_.record(game, day, judgement, pair);
+  progress_.record(game, day, judgement, pair, 0);
   if (!writable_) {
     aheadOfStore_ = true;
     return;
   }
   try {
-    storage_.exclusive([&] { storage_.append(Name, AnswerLine(game, day, judgement, pair)); });
+    storage_.exclusive([&] { storage_.append(Name, AnswerLine(game, day, judgement, pair, 0)); });
   } catch (const console::StorageError& error) {
     writeFailed(error.what());
     aheadOfStore_ = true;

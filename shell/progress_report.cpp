@@ -20,12 +20,16 @@ constexpr int ChartGames = 30;
 constexpr int ChartWidth = 50;  // cells for 100 %
 constexpr int MostMissed = 10;
 
-constexpr std::array<std::string_view, learning::Boxes + 1> BoxNames{"",
-                                                                     "vak 1 (het volgende spel)",
-                                                                     "vak 2 (na 1 dag)",
-                                                                     "vak 3 (na 3 dagen)",
-                                                                     "vak 4 (na 7 dagen)",
-                                                                     "vak 5 (na 14 dagen)"};
+// The days until a pair comes back, as the schedule last set them: up to these.
+struct IntervalGroup {
+  console::Day upTo;
+  std::string_view name;
+};
+constexpr std::array<IntervalGroup, 5> IntervalGroups{{{1, "terug na hooguit 1 dag"},
+                                                       {3, "terug na 2 tot 3 dagen"},
+                                                       {7, "terug na 4 tot 7 dagen"},
+                                                       {30, "terug na 8 tot 30 dagen"},
+                                                       {learning::LongestInterval, "later terug"}}};
 
 std::string Padded(std::string text, std::size_t width, bool right) {
   // Widths count characters, not the bytes of UTF-8.
@@ -84,7 +88,7 @@ std::string ProgressReport(const Progress& progress, const std::vector<WordPair>
     const learning::PairProgress* record;
   };
   std::vector<Missed> missed;
-  std::array<int, learning::Boxes + 1> inBox{};
+  std::array<int, IntervalGroups.size()> inGroup{};
   int fresh = 0;
   for (const WordPair& pair : pairs) {
     const learning::PairProgress* record = progress.find(direction, pair);
@@ -92,7 +96,12 @@ std::string ProgressReport(const Progress& progress, const std::vector<WordPair>
       ++fresh;
       continue;
     }
-    ++inBox[static_cast<std::size_t>(record->box)];
+    std::size_t group = 0;
+    while (group + 1 < IntervalGroups.size() &&
+           record->due - record->lastAsked > IntervalGroups[group].upTo) {
+      ++group;
+    }
+    ++inGroup[group];
     if (record->wrong + record->timeOuts > 0) missed.push_back({&pair, record});
   }
   std::stable_sort(missed.begin(), missed.end(), [](const Missed& a, const Missed& b) {
@@ -110,9 +119,9 @@ std::string ProgressReport(const Progress& progress, const std::vector<WordPair>
   }
 
   out += "\nIn het schema:\n";
-  for (int box = 1; box <= learning::Boxes; ++box) {
-    out += "  " + Padded(std::string(BoxNames[static_cast<std::size_t>(box)]), 28, false) +
-           Padded(std::to_string(inBox[static_cast<std::size_t>(box)]), 7, true) + "\n";
+  for (std::size_t group = 0; group < IntervalGroups.size(); ++group) {
+    out += "  " + Padded(std::string(IntervalGroups[group].name), 28, false) +
+           Padded(std::to_string(inGroup[group]), 7, true) + "\n";
   }
   out += "  " + Padded("nog nooit gevraagd", 28, false) + Padded(std::to_string(fresh), 7, true) +
          "\n";

@@ -1,5 +1,5 @@
 // What --stats prints: the games, a chart of the last ones, the pairs missed most, and
-// how many pairs stand in each box of the schedule. In Dutch, like the screens.
+// how many pairs come back after how many days. In Dutch, like the screens.
 #pragma once
 
 #include <string>

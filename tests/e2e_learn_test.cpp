@@ -244,9 +244,10 @@ class SmallDisk : public testing::Test {
     }
     mounted_ = true;
     fs::create_directories(mount_ / "kavor");
-    std::ofstream(mount_ / "kavor" / "progress") << learning::WriteProgress(learning::Progress{})
-                                                 << "start\t1\t2025-12-29\tforward\tbuilt-in\n"
-                                                 << "answer\t1\t2025-12-29\twrong\tABEND\tAVOND\n";
+    std::ofstream(mount_ / "kavor" / "progress")
+        << learning::WriteProgress(learning::Progress{})
+        << "start\t1\t2025-12-29\tforward\tbuilt-in\n"
+        << "answer\t1\t2025-12-29\twrong\t0\tABEND\tAVOND\n";
     // Compacted once, so that a start needs to write nothing.
     Learner once(mount_, "--learn");
     once.session().waitForText("KAVOR");
@@ -428,11 +429,11 @@ TEST(LearnCommandLine, StatsShowsTheFixturesProgress) {
                 "  Gute Nacht           goedenacht           2 van de 2 keer gemist\n"
                 "\n"
                 "In het schema:\n"
-                "  vak 1 (het volgende spel)         1\n"
-                "  vak 2 (na 1 dag)                  1\n"
-                "  vak 3 (na 3 dagen)                1\n"
-                "  vak 4 (na 7 dagen)                0\n"
-                "  vak 5 (na 14 dagen)               0\n"
+                "  terug na hooguit 1 dag            2\n"
+                "  terug na 2 tot 3 dagen            1\n"
+                "  terug na 4 tot 7 dagen            0\n"
+                "  terug na 8 tot 30 dagen           0\n"
+                "  later terug                       0\n"
                 "  nog nooit gevraagd                1\n");
   // Outside a UTF-8 locale the chart is plain ASCII; the journal is left as it was.
   const Outcome ascii =

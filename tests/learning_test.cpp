@@ -44,29 +44,38 @@ TEST(ProgressFormat, ReadsBackWhatItWritesWithTheJournalFolded) {
   Progress progress;
   progress.games[1] = {1, Monday, Direction::forward, "built-in", 0, 0, 0};
   const WordPair bear{"B\x84r", "beer"};  // Bär
-  progress.record(1, Monday, Judgement::wrong, bear);
+  progress.record(1, Monday, Judgement::wrong, bear, 4200);
   std::string text = learning::WriteProgress(progress);
-  EXPECT_TRUE(text.starts_with("KAVOR progress 1\n"));
-  EXPECT_NE(text.find("pair\tforward\t1\t0\t1\t0\t2025-12-29\tBär\tbeer\n"), std::string::npos)
+  EXPECT_TRUE(text.starts_with("KAVOR progress 2\n"));
+  // A first Again: difficulty w4, stability w0, due the next day.
+  EXPECT_NE(text.find("pair\tforward\t6.4133\t0.212\t2025-12-29\t2025-12-29\t2025-12-30\t0\t1\t0\t"
+                      "Bär\tbeer\n"),
+            std::string::npos)
       << text;
-  EXPECT_NE(text.find("game\t1\t2025-12-29\tforward\t1\t0\t1\tbuilt-in\n"), std::string::npos);
+  EXPECT_NE(text.find("game\t1\t2025-12-29\tforward\t1\t0\t1\t0\t4200\tbuilt-in\n"),
+            std::string::npos);
+  EXPECT_TRUE(text.ends_with("records\t2\n")) << text;
 
   // A second game in the journal, and the answer in flight when the power went.
   text += learning::GameStartLine({2, Monday + 1, Direction::reverse, "eigen.txt", 0, 0, 0, 0, 0});
-  text += learning::AnswerLine(2, Monday + 1, Judgement::right, {"beer", "B\x84r"});
-  text += learning::AnswerLine(2, Monday + 1, Judgement::timeOut, {"avond", "Abend"});
+  text += learning::AnswerLine(2, Monday + 1, Judgement::right, {"beer", "B\x84r"}, 1500);
+  text += learning::AnswerLine(2, Monday + 1, Judgement::timeOut, {"avond", "Abend"}, 45000);
   text += "answer\t2\t2025-12-30\tri";
   const learning::ProgressReading reading = learning::ReadProgress(text);
   ASSERT_TRUE(reading.progress) << reading.error;
+  EXPECT_EQ(reading.version, 2);
   const Progress& read = *reading.progress;
   EXPECT_TRUE(read.compactable);
-  EXPECT_EQ(*read.find(Direction::forward, bear), (PairProgress{1, 0, 1, 0, Monday}));
-  EXPECT_EQ(*read.find(Direction::reverse, {"beer", "B\x84r"}),
-            (PairProgress{2, 1, 0, 0, Monday + 1}));
-  EXPECT_EQ(*read.find(Direction::reverse, {"avond", "Abend"}),
-            (PairProgress{1, 0, 0, 1, Monday + 1}));
-  EXPECT_EQ(read.games.at(2),
-            (learning::GameRecord{2, Monday + 1, Direction::reverse, "eigen.txt", 2, 1, 1, 0, 0}));
+  EXPECT_EQ(*read.find(Direction::forward, bear),
+            (PairProgress{0, 1, 0, Monday, Monday, 6.4133, 0.212, Monday + 1}));
+  const PairProgress* beer = read.find(Direction::reverse, {"beer", "B\x84r"});
+  ASSERT_TRUE(beer);
+  EXPECT_EQ(beer->right, 1);
+  EXPECT_EQ(beer->stability, 2.3065);  // a first Good: w2
+  EXPECT_EQ(beer->due, Monday + 1 + 3);
+  EXPECT_EQ(read.find(Direction::reverse, {"avond", "Abend"})->timeOuts, 1);
+  EXPECT_EQ(read.games.at(2), (learning::GameRecord{2, Monday + 1, Direction::reverse, "eigen.txt",
+                                                    2, 1, 1, 1, 46500}));
 
   const learning::ProgressReading again = learning::ReadProgress(learning::WriteProgress(read));
   ASSERT_TRUE(again.progress);
@@ -76,8 +85,13 @@ TEST(ProgressFormat, ReadsBackWhatItWritesWithTheJournalFolded) {
 }
 
 TEST(ProgressFormat, DamageIsFoundAndNamedByLine) {
-  const std::string head = "KAVOR progress 1\n";
-  const std::string pair = "pair\tforward\t2\t1\t0\t0\t2025-12-29\tAbend\tavond\n";
+  const std::string head = "KAVOR progress 2\n";
+  const std::string pair =
+      "pair\tforward\t5\t2.5\t2025-12-28\t2025-12-29\t2025-12-31\t1\t0\t0\tAbend\tavond\n";
+  const std::string end = "records\t1\n";
+  auto pairWith = [](std::string_view fields) {
+    return "pair\tforward\t" + std::string(fields) + "\tAbend\tavond\n";
+  };
   struct Case {
     std::string text, error;
     bool otherVersion = false;
@@ -85,16 +99,35 @@ TEST(ProgressFormat, DamageIsFoundAndNamedByLine) {
   const Case cases[] = {
       {"", "line 1: not KAVOR's progress"},
       {"Abend\tavond\n", "line 1: not KAVOR's progress"},
-      {"KAVOR progress 2\n" + pair, "line 1: a version this KAVOR does not know", true},
-      {head + pair + "pear\tforward\n", "line 3: damaged"},
-      {head + "pair\tforward\t6\t1\t0\t0\t2025-12-29\tAbend\tavond\n", "line 2: damaged"},
-      {head + "pair\tforward\t2\t-1\t0\t0\t2025-12-29\tAbend\tavond\n", "line 2: damaged"},
-      {head + "pair\tforward\t2\t1\t0\t0\t2025-02-30\tAbend\tavond\n", "line 2: damaged"},
-      {head + "pair\tsideways\t2\t1\t0\t0\t2025-12-29\tAbend\tavond\n", "line 2: damaged"},
-      {head + "pair\tforward\t2\t1\t0\t0\t2025-12-29\tAbend\t\n", "line 2: damaged"},
-      {head + "pair\tforward\t2\t1\t0\t0\t2025-12-29\t\xFF\tavond\n", "line 2: damaged"},
-      {head + "answer\t7\t2025-12-29\tright\tAbend\tavond\n", "line 2: damaged"},
-      {head + "game\t1\t2025-12-29\tforward\t3\t1\t1\tx\n", "line 2: damaged"},
+      {"KAVOR progress 3\n" + pair, "line 1: a version this KAVOR does not know", true},
+      {head + pair + "pear\tforward\n" + "records\t2\n", "line 3: damaged"},
+      {head + pairWith("11\t2.5\t2025-12-28\t2025-12-29\t2025-12-31\t1\t0\t0") + end,
+       "line 2: damaged"},
+      {head + pairWith("5\t0\t2025-12-28\t2025-12-29\t2025-12-31\t1\t0\t0") + end,
+       "line 2: damaged"},
+      {head + pairWith("5\tnan\t2025-12-28\t2025-12-29\t2025-12-31\t1\t0\t0") + end,
+       "line 2: damaged"},
+      {head + pairWith("5\t2.5\t2025-12-30\t2025-12-29\t2025-12-31\t1\t0\t0") + end,
+       "line 2: damaged"},
+      {head + pairWith("5\t2.5\t2025-12-28\t2025-12-29\t2025-12-27\t1\t0\t0") + end,
+       "line 2: damaged"},
+      {head + pairWith("5\t2.5\t2025-12-28\t2025-12-29\t2025-12-31\t-1\t0\t0") + end,
+       "line 2: damaged"},
+      {head + pairWith("5\t2.5\t2025-12-28\t2025-02-30\t2025-12-31\t1\t0\t0") + end,
+       "line 2: damaged"},
+      {head +
+           "pair\tsideways\t5\t2.5\t2025-12-28\t2025-12-29\t2025-12-31\t1\t0\t0\tAbend\tavond\n" +
+           end,
+       "line 2: damaged"},
+      {head + "pair\tforward\t5\t2.5\t2025-12-28\t2025-12-29\t2025-12-31\t1\t0\t0\tAbend\t\n" + end,
+       "line 2: damaged"},
+      {head + "pair\tforward\t5\t2.5\t2025-12-28\t2025-12-29\t2025-12-31\t1\t0\t0\t\xFF\tavond\n" +
+           end,
+       "line 2: damaged"},
+      {head + "records\t0\n" + "answer\t7\t2025-12-29\tright\t900\tAbend\tavond\n",
+       "line 3: damaged"},
+      {head + "game\t1\t2025-12-29\tforward\t3\t1\t1\t0\t0\tx\n" + end, "line 2: damaged"},
+      {head + "game\t1\t2025-12-29\tforward\t2\t1\t1\t2\t0\tx\n" + end, "line 2: damaged"},
   };
   for (const Case& c : cases) {
     const learning::ProgressReading reading = learning::ReadProgress(c.text);
@@ -125,7 +158,8 @@ struct Learner {
     const auto asked = ChooseWords(records, day, words, [&] { return uniform(random); });
     progress.games[++games] = {games, day, Direction::forward, "test", 0, 0, 0};
     for (std::size_t i : asked) {
-      progress.record(games, day, hard.contains(i) ? Judgement::wrong : Judgement::right, pairs[i]);
+      progress.record(games, day, hard.contains(i) ? Judgement::wrong : Judgement::right, pairs[i],
+                      3000);
     }
     return asked;
   }
@@ -142,9 +176,10 @@ TEST(Chooser, IsAPureFunctionOfProgressDayAndRandomSource) {
   EXPECT_NE(c.play(Monday), d.play(Monday));
 }
 
-TEST(Chooser, APairMissedInOneGameIsAskedInTheNext) {
+TEST(Chooser, APairMissedOnOneDayIsAskedInTheNextDaysFirstGame) {
   // (Up to four fifths of a game: the last fifth goes to new pairs.)
-  // A different few missed each game, two or three games a day.
+  // A different few missed each game, three games a day. The schedule moves a pair once a
+  // day, so a miss is due the next day, before anything else.
   Learner l{Pairs(400), {}};
   std::set<std::size_t> lastMissed;
   for (int game = 0; game < 10; ++game) {
@@ -155,6 +190,12 @@ TEST(Chooser, APairMissedInOneGameIsAskedInTheNext) {
     }
     const auto asked = l.play(Monday + game / 3);
     const std::set<std::size_t> askedSet(asked.begin(), asked.end());
+    if (game % 3 != 0) {
+      for (std::size_t i : asked) {
+        if (l.hard.contains(i)) lastMissed.insert(i);
+      }
+      continue;
+    }
     for (std::size_t i : lastMissed)
       EXPECT_TRUE(askedSet.contains(i)) << "game " << game << ", pair " << i;
     lastMissed.clear();
@@ -189,19 +230,21 @@ TEST(Chooser, APairKnownGameAfterGameComesBackLaterAndLater) {
     for (std::size_t i : learner.play(day, 10)) askedOn[i].push_back(day);
   }
   const int atLeast[] = {1, 3, 7, 14};  // days after the 1st, 2nd, 3rd, 4th... right answer
-  int cameBackFourTimes = 0;
+  int cameBackThreeTimes = 0;
   for (const auto& [pair, days] : askedOn) {
     for (std::size_t k = 1; k < days.size(); ++k) {
       EXPECT_GE(days[k] - days[k - 1], atLeast[std::min<std::size_t>(k - 1, 3)])
           << "pair " << pair << ", asking " << k;
     }
-    cameBackFourTimes += days.size() >= 5;
+    cameBackThreeTimes += days.size() >= 4;
   }
-  EXPECT_GT(cameBackFourTimes, 0);
-  int inLastBox = 0;
+  // The model's intervals grow faster than the box ladder's: within 90 days a pair known
+  // every time comes back three times.
+  EXPECT_GT(cameBackThreeTimes, 0);
+  int heldTwoWeeks = 0;
   for (const auto& [key, record] : learner.progress.pairs[0])
-    inLastBox += record.box == learning::Boxes;
-  EXPECT_GT(inLastBox, 0);
+    heldTwoWeeks += record.stability >= 14;
+  EXPECT_GT(heldTwoWeeks, 0);
 }
 
 TEST(Chooser, NewPairsKeepComingInWhileThereAreAny) {
@@ -233,7 +276,7 @@ TEST(ProgressStore, KeepsEveryAnswerAndCompactsAtTheNextStart) {
     EXPECT_TRUE(store.messages().empty());
   }
   const std::string journal = storage.texts().at("progress");
-  EXPECT_NE(journal.find("answer\t1\t2025-12-29\ttimeout\tWort2\twoord2\n"), std::string::npos);
+  EXPECT_NE(journal.find("answer\t1\t2025-12-29\ttimeout\t0\tWort2\twoord2\n"), std::string::npos);
   learning::ProgressStore next(storage);
   const std::string compacted = storage.texts().at("progress");
   EXPECT_EQ(compacted.find("answer\t"), std::string::npos) << compacted;
@@ -292,9 +335,9 @@ TEST(ProgressStore, AFullDiskKeepsWhatWasKeptAndSaysWhy) {
   EXPECT_EQ(store.messages()[0],
             "the progress of this run was not kept: cannot write memory:progress: No space "
             "left on device");
-  // The run goes on remembering: the next game still brings back the miss.
+  // The run goes on remembering: the miss is still known to the next game.
   EXPECT_EQ(store.startGame(Direction::forward, "built-in"), game + 1);
-  EXPECT_EQ(store.progress().find(Direction::forward, Word(2))->box, 1);
+  EXPECT_EQ(store.progress().find(Direction::forward, Word(2))->wrong, 1);
 }
 
 // A store that cannot be written, from the start or from a full disk on: each new game
