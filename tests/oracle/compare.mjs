@@ -1,8 +1,8 @@
 // Replays the histories that kavor_schedule_replay prints (on standard input) in ts-fsrs,
 // with FSRS-6's default parameters, retention 0.9, no fuzz and no short-term steps, and
 // compares each answer's difficulty, stability and due day with KAVOR's.
-import {createEmptyCard, fsrs, generatorParameters, Rating} from "ts-fsrs";
 import {createInterface} from "node:readline";
+import {createEmptyCard, fsrs, generatorParameters, Rating} from "ts-fsrs";
 
 const DayMs = 24 * 60 * 60 * 1000;
 const scheduler = fsrs(generatorParameters({
@@ -43,12 +43,15 @@ for await (const line of createInterface({input: process.stdin})) {
   // round to next-door days: counted, not failed, when each due day is its own rounding.
   const straddle = Math.abs(oracleDue - Number(due)) === 1 &&
       Math.round(card.stability) - Math.round(Number(stability)) === oracleDue - Number(due);
-  if (straddle) ++straddles;
-  else if (oracleDue !== Number(due)) fail(`due day ${due}, oracle ${oracleDue}`);
+  if (straddle)
+    ++straddles;
+  else if (oracleDue !== Number(due))
+    fail(`due day ${due}, oracle ${oracleDue}`);
 }
-console.log(`${histories} histories, ${answers} answers; largest difference: difficulty ` +
-            `${worstD.toExponential(2)}, stability ${worstS.toExponential(2)} (relative); ` +
-            `${straddles} due days a day apart across a half day's edge`);
+console.log(
+    `${histories} histories, ${answers} answers; largest difference: difficulty ` +
+    `${worstD.toExponential(2)}, stability ${worstS.toExponential(2)} (relative); ` +
+    `${straddles} due days a day apart across a half day's edge`);
 if (histories < 10000) fail(`only ${histories} histories`);
 console.log(failures === 0 ? "1 passed, 0 failed" : `0 passed, 1 failed (${failures} differences)`);
 process.exit(failures === 0 ? 0 : 1);
