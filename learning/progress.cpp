@@ -35,9 +35,13 @@ const PairProgress* Progress::find(Direction direction, const WordPair& pair) co
 void Progress::record(std::int64_t game, Day day, Judgement judgement, const WordPair& pair,
                       std::int64_t milliseconds) {
   GameRecord& record = games.at(game);
-  CountOne(record.words);
-  record.milliseconds =
-      std::min(MaxCount, record.milliseconds + std::clamp<std::int64_t>(milliseconds, 0, MaxCount));
+  // A game's counts move together, or its words would no longer add up.
+  const bool counted = record.words < MaxCount;
+  if (counted) {
+    ++record.words;
+    record.milliseconds = std::min(
+        MaxCount, record.milliseconds + std::clamp<std::int64_t>(milliseconds, 0, MaxCount));
+  }
   auto& byKey = pairs[DirectionIndex(record.direction)];
   const std::string key = PairKey(pair);
   auto found = byKey.find(key);
@@ -45,11 +49,11 @@ void Progress::record(std::int64_t game, Day day, Judgement judgement, const Wor
   if (isNew) found = byKey.emplace(key, PairProgress{}).first;
   PairProgress& p = found->second;
   if (judgement == Judgement::right) {
-    CountOne(record.right);
+    if (counted) ++record.right;
     CountOne(p.right);
   } else {
-    CountOne(record.wrong);
-    if (judgement == Judgement::timeOut) CountOne(record.timeOuts);
+    if (counted) ++record.wrong;
+    if (counted && judgement == Judgement::timeOut) ++record.timeOuts;
     CountOne(judgement == Judgement::wrong ? p.wrong : p.timeOuts);
   }
   Reschedule(p, isNew, judgement, day);

@@ -10,10 +10,11 @@
 //   day-by-day model defines. A day before the last answer (the clock set back) moves
 //   nothing either.
 // - A pair is due when its predicted recall falls to the 90 % aimed at: after S days,
-//   rounded to whole days (half up), at least 1 and at most 36,500, with no random spread.
-//   As in the reference schedulers the intervals keep the order of the ratings: Again's
-//   is no longer than what Hard would give, and Good's at least a day longer than Hard's
-//   (itself at least a day longer than Again's).
+//   rounded to whole days (half up), at least 1, with no random spread; S is at most
+//   36,500 days. As in the reference schedulers the intervals keep the order of the
+//   ratings: Again's is no longer than what Hard would give, and Good's at least a day
+//   longer than Hard's (itself at least a day longer than Again's), so that a new pair
+//   answered right comes back after 3 days, not 2.
 #pragma once
 
 #include <array>
