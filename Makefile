@@ -81,6 +81,7 @@ test-package: deb
 bench: setup build
 	@build/kavor_bench build/kavor build/kavor_bench_minimal_curses build/kavor_bench_echo $(RUNS)
 	@build/kavor_bench_learning $(RUNS)
+	@build/kavor_bench_progress_reading $(RUNS)
 	@$(MAKE) --no-print-directory bench-web
 
 # The web edition's figures, in headless Chromium.

@@ -156,33 +156,37 @@ bool Count(std::string_view text, std::int64_t& value) {
   return true;
 }
 
-bool Real(std::string_view text, double least, double most, double& value) {
-  double result = 0;
-  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), result);
-  if (status != std::errc() || end != text.data() + text.size()) return false;
-  if (!(result >= least && result <= most)) return false;  // NaN fails too
-  value = result;
-  return true;
-}
-
 bool Date(std::string_view text, Day& day) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  auto digits = [&](std::size_t from, std::size_t count, unsigned& value) {
-    value = 0;
-    for (std::size_t i = from; i < from + count; ++i) {
-      const auto digit = static_cast<unsigned>(text[i] - '0');
-      if (digit > 9) return false;
-      value = value * 10 + digit;
-    }
-    return true;
-  };
-  unsigned year = 0, month = 0, dayOfMonth = 0;
-  if (!digits(0, 4, year) || !digits(5, 2, month) || !digits(8, 2, dayOfMonth)) return false;
-  if (month < 1 || month > 12 || dayOfMonth < 1 ||
-      dayOfMonth > DaysInMonth(static_cast<int>(year), month)) {
+  if (text.size() != 10) return false;
+  // "YYYY-MM-" as eight bytes at once: less '0' where digits stand and '-' where the
+  // dashes do, each byte must be 0 to 9 and the dashes' 0.
+  std::uint64_t head;
+  std::memcpy(&head, text.data(), 8);
+  constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+  constexpr std::uint64_t expected = 0x2D30302D30303030;  // '-','0','0','-','0','0','0','0'
+  constexpr std::uint64_t dashes = 0xFF0000FF00000000;
+  const std::uint64_t t = head - expected;
+  // The lowest byte below its '0' or '-' leaves 0xD0 or more (and so the bytes above it
+  // never count); one above '9' leaves more than 9: either sets the byte's high bit here.
+  if ((((t + ones * (127 - 9)) | t) & highs) != 0 || (t & dashes) != 0) return false;
+  const auto* d = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned d0 = d[8] - 48u, d1 = d[9] - 48u;
+  if ((d0 > 9) | (d1 > 9)) return false;
+  auto byte = [&](int i) { return static_cast<unsigned>((t >> (8 * i)) & 0xFF); };
+  const unsigned year = byte(0) * 1000 + byte(1) * 100 + byte(2) * 10 + byte(3),
+                 month = byte(5) * 10 + byte(6), dayOfMonth = d0 * 10 + d1;
+  constexpr std::array<unsigned char, 13> monthDays{0,  31, 29, 31, 30, 31, 30,
+                                                    31, 31, 30, 31, 30, 31};
+  if (month - 1 > 11 || dayOfMonth - 1 >= monthDays[month]) return false;
+  if (month == 2 && dayOfMonth == 29 && DaysInMonth(static_cast<int>(year), 2) != 29) {
     return false;
   }
-  day = DaysFromCivil(static_cast<int>(year), month, dayOfMonth);
+  // Days since 1970 by whole years from March, as DaysFromCivil, in unsigned arithmetic
+  // (the year 0000 counted from 400 years on, taken off again).
+  const unsigned y = year + 400 - (month <= 2);
+  const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + dayOfMonth - 1;
+  const unsigned days = y * 365 + y / 4 - y / 100 + y / 400 + dayOfYear;
+  day = static_cast<Day>(days) - 146097 - 719468;
   return true;
 }
 
@@ -199,35 +203,173 @@ bool JudgementOf(std::string_view text, Judgement& value) {
   return false;
 }
 
-// Appends a side, UTF-8 in the text, to `key` in the code page; false where it is empty,
-// longer than a list allows, or has a character the game cannot show.
-bool AppendSide(std::string_view text, std::string& key) {
-  if (text.empty()) return false;
-  std::size_t characters = 0;
-  while (!text.empty()) {
-    // Printable ASCII is the same byte in the code page: taken a run at a time.
-    std::size_t run = 0;
-    while (run < text.size()) {
-      const auto byte = static_cast<unsigned char>(text[run]);
-      if (byte < 0x20 || byte >= 0x7f) break;
-      ++run;
+// The code page's byte of each code point below U+0800 (two bytes of UTF-8 at most), 0
+// where it has none: the letters of German and Dutch without a search.
+struct TwoByteTable {
+  std::array<std::uint8_t, 0x800> byte{};
+  TwoByteTable() {
+    for (unsigned b = 0x20; b < 0x100; ++b) {
+      const char32_t c = console::codePointOf(static_cast<std::uint8_t>(b));
+      if (c >= 0x80 && c < 0x800) byte[c] = static_cast<std::uint8_t>(b);
     }
-    if (run > 0) {
-      characters += run;
-      if (characters > LongestSide) return false;
-      key.append(text.data(), run);
-      text.remove_prefix(run);
+  }
+};
+
+// Appends a side, UTF-8 in the text from `at` up to a tab or `end`, to `key` in the code
+// page; gives where it stopped, or null where it is empty, longer than a list allows, or
+// has a character the game cannot show.
+const char* AppendSide(const char* at, const char* end, std::string& key,
+                       const TwoByteTable& table) {
+  const char* const start = at;
+  std::size_t characters = 0;
+  while (at != end && *at != '\t') {
+    // Printable ASCII is the same byte in the code page: taken a run at a time.
+    const char* run = at;
+    while (end - run >= 8) {
+      // Eight bytes at once: none below 0x20, none above 0x7e.
+      std::uint64_t v;
+      std::memcpy(&v, run, 8);
+      constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+      const std::uint64_t below = (v - ones * 0x20) & ~v & highs;
+      const std::uint64_t above = ((v + ones * (127 - 0x7e)) | v) & highs;
+      if (below | above) break;
+      run += 8;
+    }
+    while (run != end && static_cast<unsigned char>(*run - 0x20) < 0x5f) ++run;
+    if (run != at) {
+      characters += static_cast<std::size_t>(run - at);
+      if (characters > LongestSide) return nullptr;
+      key.append(at, static_cast<std::size_t>(run - at));
+      at = run;
       continue;
     }
-    const console::Utf8Character c = console::readUtf8(text);
-    if (c.kind != console::Utf8Character::complete || c.codePoint < 0x20) return false;
+    const auto lead = static_cast<unsigned char>(*at);
+    if (lead >= 0xC2 && lead <= 0xDF && end - at >= 2 &&
+        (static_cast<unsigned char>(at[1]) & 0xC0) == 0x80) {
+      const std::uint8_t byte = table.byte[((lead & 0x1Fu) << 6) | (at[1] & 0x3Fu)];
+      if (byte == 0 || ++characters > LongestSide) return nullptr;
+      key += static_cast<char>(byte);
+      at += 2;
+      continue;
+    }
+    const console::Utf8Character c =
+        console::readUtf8(std::string_view(at, static_cast<std::size_t>(end - at)));
+    if (c.kind != console::Utf8Character::complete || c.codePoint < 0x20) return nullptr;
     const auto byte = console::byteOf(c.codePoint);
-    if (!byte || ++characters > LongestSide) return false;
+    if (!byte || ++characters > LongestSide) return nullptr;
     key += static_cast<char>(*byte);
-    text.remove_prefix(c.length);
+    at += c.length;
   }
-  return true;
+  return at == start ? nullptr : at;
 }
+
+bool AppendSide(std::string_view text, std::string& key, const TwoByteTable& table) {
+  const char* const end = text.data() + text.size();
+  return AppendSide(text.data(), end, key, table) == end;
+}
+
+// Reads a decimal number from `at`; gives where it stopped, null where there is none. Most
+// are read exactly as they are: digits that make a whole number of at most 2^53 over a
+// power of ten of at most 10^22, both exact in a double, so that one division rounds
+// them correctly; the rest by the standard library.
+const char* Real(const char* at, const char* end, double& value) {
+  static constexpr std::array<double, 23> powers{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = at;
+  std::uint64_t whole = 0;
+  int digits = 0, decimals = 0;
+  for (unsigned d = 0; p != end && (d = static_cast<unsigned char>(*p) - 48u) <= 9; ++p) {
+    whole = whole * 10 + d;
+    ++digits;
+  }
+  if (p != end && *p == '.') {
+    for (unsigned d = 0; ++p != end && (d = static_cast<unsigned char>(*p) - 48u) <= 9;) {
+      whole = whole * 10 + d;
+      ++digits, ++decimals;
+    }
+  }
+  const bool exponent = p != end && (*p == 'e' || *p == 'E');
+  if (digits > 0 && digits <= 19 && !exponent && whole <= (std::uint64_t{1} << 53) &&
+      decimals <= 22) {
+    value = static_cast<double>(whole) / powers[static_cast<std::size_t>(decimals)];
+    return p;
+  }
+  const auto [stop, status] = std::from_chars(at, end, value);
+  return status == std::errc() ? stop : nullptr;
+}
+
+// A version 2 record read field by field in one pass, each reader taking its field and
+// the tab after it (the last field: the line's end).
+class Cursor {
+ public:
+  explicit Cursor(std::string_view line) : at_(line.data()), end_(line.data() + line.size()) {}
+
+  bool tab() { return at_ != end_ && *at_++ == '\t'; }
+  bool atEnd() const { return at_ == end_; }
+  bool word(std::string_view w) {
+    if (static_cast<std::size_t>(end_ - at_) < w.size() || std::string_view(at_, w.size()) != w) {
+      return false;
+    }
+    at_ += w.size();
+    return true;
+  }
+  bool direction(Direction& d) {
+    if (word("forward")) return d = Direction::forward, tab();
+    if (word("reverse")) return d = Direction::reverse, tab();
+    return false;
+  }
+  bool count(std::int64_t& value) {
+    // At most 16 digits, as Count; more wrap round unsigned, and are refused.
+    const char* const start = at_;
+    std::uint64_t result = 0;
+    for (unsigned digit = 0; at_ != end_ && (digit = static_cast<unsigned char>(*at_) - 48u) <= 9;
+         ++at_) {
+      result = result * 10 + digit;
+    }
+    if (at_ == start || at_ - start > 16 || result > static_cast<std::uint64_t>(MaxCount)) {
+      return false;
+    }
+    value = static_cast<std::int64_t>(result);
+    return tab();
+  }
+  // The last field's count: up to the line's end.
+  bool lastCount(std::int64_t& value) {
+    const char* const start = at_;
+    at_ = end_;
+    return Count(std::string_view(start, static_cast<std::size_t>(end_ - start)), value);
+  }
+  bool date(Day& day) {
+    if (end_ - at_ < 10 || !Date(std::string_view(at_, 10), day)) return false;
+    at_ += 10;
+    return tab();
+  }
+  bool real(double least, double most, double& value) {
+    double result = 0;
+    const char* const stop = Real(at_, end_, result);
+    if (!stop || !(result >= least && result <= most)) return false;  // NaN fails too
+    at_ = stop;
+    value = result;
+    return tab();
+  }
+  bool side(std::string& key, const TwoByteTable& table) {
+    const char* const stop = AppendSide(at_, end_, key, table);
+    if (!stop) return false;
+    at_ = stop;
+    return true;
+  }
+  // The rest of the line, with no tab in it.
+  bool rest(std::string& text) {
+    if (at_ == end_ || std::memchr(at_, '\t', static_cast<std::size_t>(end_ - at_))) return false;
+    text.assign(at_, static_cast<std::size_t>(end_ - at_));
+    at_ = end_;
+    return true;
+  }
+
+ private:
+  const char* at_;
+  const char* end_;
+};
 
 // The reading of the lines after the first; each gives false when its line is damaged.
 struct LineReader {
@@ -236,51 +378,69 @@ struct LineReader {
   bool recordsEnded = false;  // version 2: the line that counts the records was read
   std::int64_t records = 0;   // version 2: the records before it, damaged ones included
   std::string key;            // reused: no allocation a line where the text is short
+  TwoByteTable table{};
 
   bool pair(const Fields& f) {
     Direction d{};
     PairProgress p;
-    if (version == 1) {
-      std::int64_t box = 0;
-      if (f.count != 9 || !DirectionOf(f[1], d) || !Count(f[2], box) || box < 1 || box > Boxes ||
-          !Count(f[3], p.right) || !Count(f[4], p.wrong) || !Count(f[5], p.timeOuts) ||
-          !Date(f[6], p.lastAsked)) {
-        return false;
-      }
-      if (!side(f[7], f[8])) return false;
-      p.firstAsked = p.lastAsked;  // the earliest day version 1 knew of
-      StartFromBox(p, static_cast<int>(box));
-      progress.pairs[DirectionIndex(d)][key] = p;
-      return true;
+    std::int64_t box = 0;
+    if (f.count != 9 || !DirectionOf(f[1], d) || !Count(f[2], box) || box < 1 || box > Boxes ||
+        !Count(f[3], p.right) || !Count(f[4], p.wrong) || !Count(f[5], p.timeOuts) ||
+        !Date(f[6], p.lastAsked) || !side(f[7], f[8])) {
+      return false;
     }
-    if (f.count != 12 || !DirectionOf(f[1], d) || !Real(f[2], 1, 10, p.difficulty) ||
-        !Real(f[3], 0.001, static_cast<double>(LongestInterval), p.stability) ||
-        !Date(f[4], p.firstAsked) || !Date(f[5], p.lastAsked) || !Date(f[6], p.due) ||
-        p.firstAsked > p.lastAsked || p.lastAsked > p.due || !Count(f[7], p.right) ||
-        !Count(f[8], p.wrong) || !Count(f[9], p.timeOuts) || !side(f[10], f[11])) {
+    p.firstAsked = p.lastAsked;  // the earliest day version 1 knew of
+    StartFromBox(p, static_cast<int>(box));
+    progress.pairs[DirectionIndex(d)][key] = p;
+    return true;
+  }
+
+  bool pair(std::string_view line) {
+    Cursor c(line);
+    Direction d{};
+    PairProgress p;
+    key.clear();
+    if (!c.word("pair") || !c.tab() || !c.direction(d) || !c.real(1, 10, p.difficulty) ||
+        !c.real(0.001, static_cast<double>(LongestInterval), p.stability) ||
+        !c.date(p.firstAsked) || !c.date(p.lastAsked) || !c.date(p.due) ||
+        p.firstAsked > p.lastAsked || p.lastAsked > p.due || !c.count(p.right) ||
+        !c.count(p.wrong) || !c.count(p.timeOuts) || !c.side(key, table) || !c.tab() ||
+        !(key += '\t', c.side(key, table)) || !c.atEnd()) {
       return false;
     }
     return progress.pairs[DirectionIndex(d)].emplace(key, p).second;
   }
 
+  bool game(std::string_view line) {
+    Cursor c(line);
+    GameRecord game;
+    if (!c.word("game") || !c.tab() || !c.count(game.number) || !c.date(game.date) ||
+        !c.direction(game.direction) || !c.count(game.words) || !c.count(game.right) ||
+        !c.count(game.wrong) || !c.count(game.timeOuts) || !c.count(game.milliseconds) ||
+        !c.rest(game.list) || game.right + game.wrong != game.words || game.timeOuts > game.wrong) {
+      return false;
+    }
+    // Written in order of their numbers: each goes at the end.
+    const std::size_t before = progress.games.size();
+    const std::int64_t number = game.number;
+    progress.games.emplace_hint(progress.games.end(), number, std::move(game));
+    return progress.games.size() > before;
+  }
+
   bool side(std::string_view shown, std::string_view answer) {
     key.clear();
-    if (!AppendSide(shown, key)) return false;
+    if (!AppendSide(shown, key, table)) return false;
     key += '\t';
-    return AppendSide(answer, key);
+    return AppendSide(answer, key, table);
   }
 
   bool game(const Fields& f) {
     GameRecord game;
-    const std::size_t fields = version == 1 ? 8 : 10;
+    const std::size_t fields = 8;
     if (f.count != fields || !Count(f[1], game.number) || !Date(f[2], game.date) ||
         !DirectionOf(f[3], game.direction) || !Count(f[4], game.words) ||
         !Count(f[5], game.right) || !Count(f[6], game.wrong) || f[fields - 1].empty() ||
         game.right + game.wrong != game.words) {
-      return false;
-    }
-    if (version >= 2 && (!Count(f[7], game.timeOuts) || !Count(f[8], game.milliseconds) ||
-                         game.timeOuts > game.wrong)) {
       return false;
     }
     game.list = f[fields - 1];
@@ -318,26 +478,24 @@ struct LineReader {
   }
 
   bool read(std::string_view line) {
+    if (version >= 2 && !recordsEnded) {
+      // The records, then the line that counts them; the journal after it.
+      if (line.starts_with("records\t")) {
+        std::int64_t counted = 0;
+        recordsEnded = true;
+        Cursor c(line.substr(8));
+        return c.lastCount(counted) && counted == records;
+      }
+      ++records;
+      if (line.starts_with("pair\t")) return pair(line);
+      if (line.starts_with("game\t")) return game(line);
+      return false;
+    }
     const Fields f(line);
     const std::string_view kind = f[0];
     if (version == 1) {
       if (kind == "pair") return pair(f);
       if (kind == "game") return game(f);
-      if (kind == "start") return start(f);
-      if (kind == "answer") return answer(f);
-      return false;
-    }
-    // Version 2: the records, their count, then the journal.
-    if (!recordsEnded) {
-      if (kind == "records") {
-        std::int64_t counted = 0;
-        recordsEnded = true;
-        return f.count == 2 && Count(f[1], counted) && counted == records;
-      }
-      ++records;
-      if (kind == "pair") return pair(f);
-      if (kind == "game") return game(f);
-      return false;
     }
     if (kind == "start") return start(f);
     if (kind == "answer") return answer(f);

@@ -53,6 +53,12 @@ Day IntervalOf(double stability) {
   return std::clamp(static_cast<Day>(std::floor(days + 0.5)), Day{1}, LongestInterval);
 }
 
+// The state is kept to 8 decimals, as the progress's text holds it: a state read back is
+// the state that was written.
+double Kept(double value) {
+  return std::round(value * 1e8) / 1e8;
+}
+
 }  // namespace
 
 double ForgettingCurve(double days, double stability) {
@@ -62,12 +68,12 @@ double ForgettingCurve(double days, double stability) {
 MemoryState NextMemoryState(const MemoryState* previous, Day elapsed, Rating rating) {
   auto next = [&](Rating g) -> MemoryState {
     if (!previous) {
-      return {std::clamp(InitialDifficulty(g), 1.0, 10.0), W[static_cast<int>(g) - 1], 0};
+      return {Kept(std::clamp(InitialDifficulty(g), 1.0, 10.0)), W[static_cast<int>(g) - 1], 0};
     }
     const double d = previous->difficulty, s = previous->stability;
     const double r = ForgettingCurve(static_cast<double>(elapsed), s);
-    return {NextDifficulty(d, g),
-            g == Rating::again ? ForgetStability(d, s, r) : RecallStability(d, s, r, g), 0};
+    return {Kept(NextDifficulty(d, g)),
+            Kept(g == Rating::again ? ForgetStability(d, s, r) : RecallStability(d, s, r, g)), 0};
   };
   MemoryState state = next(rating);
   const Day again =
@@ -120,7 +126,7 @@ void Reschedule(PairProgress& pair, bool isNew, Judgement judgement, Day day) {
 
 void StartFromBox(PairProgress& pair, int box) {
   const Rating rating = box <= 1 ? Rating::again : Rating::good;
-  pair.difficulty = std::clamp(InitialDifficulty(rating), 1.0, 10.0);
+  pair.difficulty = Kept(std::clamp(InitialDifficulty(rating), 1.0, 10.0));
   pair.stability = box <= 1 ? W[0] : static_cast<double>(BoxDays[static_cast<std::size_t>(box)]);
   pair.due = pair.lastAsked + BoxDays[static_cast<std::size_t>(box)];
 }

@@ -15,6 +15,8 @@
 //   ratings: Again's is no longer than what Hard would give, and Good's at least a day
 //   longer than Hard's (itself at least a day longer than Again's), so that a new pair
 //   answered right comes back after 3 days, not 2.
+// - D and S are kept to 8 decimals, as the progress's text holds them, so that a state
+//   read back is the state that was written.
 #pragma once
 
 #include <array>
