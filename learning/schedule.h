@@ -61,7 +61,7 @@ void Reschedule(PairProgress& pair, bool isNew, Judgement judgement, Day day);
 // the model with the stability of the days its box held it, so that it keeps the due day
 // the ladder gave: box 1 (missed last) 0.212 days, as after a first Again, and a
 // difficulty of 6.4133, as after a first Again; boxes 2 to 5 1, 3, 7 and 14 days and a
-// difficulty of 2.1181, as after a first Good.
+// difficulty of 2.11810397, as after a first Good.
 void StartFromBox(PairProgress& pair, int box);
 
 }  // namespace learning

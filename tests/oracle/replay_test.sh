@@ -4,7 +4,7 @@
 # (77) where Node.js or the package is missing; `scripts/setup test` installs them.
 #   tests/oracle/replay_test.sh <kavor_schedule_replay>
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
+here=$(cd "${BASH_SOURCE[0]%/*}" && pwd)
 replay=${1:?usage: tests/oracle/replay_test.sh <kavor_schedule_replay>}
 if ! command -v node >/dev/null; then
   echo "skipped: Node.js is not installed (scripts/setup test installs it)"
