@@ -371,6 +371,11 @@ class Cursor {
   const char* end_;
 };
 
+// A list's name as StoredListName leaves it: written back, its line is never too long.
+bool ListName(std::string_view name) {
+  return !name.empty() && name.size() <= MaxStoredListName;
+}
+
 // The reading of the lines after the first; each gives false when its line is damaged.
 struct LineReader {
   Progress& progress;
@@ -417,7 +422,8 @@ struct LineReader {
     if (!c.word("game") || !c.tab() || !c.count(game.number) || !c.date(game.date) ||
         !c.direction(game.direction) || !c.count(game.words) || !c.count(game.right) ||
         !c.count(game.wrong) || !c.count(game.timeOuts) || !c.count(game.milliseconds) ||
-        !c.rest(game.list) || game.right + game.wrong != game.words || game.timeOuts > game.wrong) {
+        !c.rest(game.list) || !ListName(game.list) || game.right + game.wrong != game.words ||
+        game.timeOuts > game.wrong) {
       return false;
     }
     // Written in order of their numbers: each goes at the end.
@@ -439,7 +445,7 @@ struct LineReader {
     const std::size_t fields = 8;
     if (f.count != fields || !Count(f[1], game.number) || !Date(f[2], game.date) ||
         !DirectionOf(f[3], game.direction) || !Count(f[4], game.words) ||
-        !Count(f[5], game.right) || !Count(f[6], game.wrong) || f[fields - 1].empty() ||
+        !Count(f[5], game.right) || !Count(f[6], game.wrong) || !ListName(f[fields - 1]) ||
         game.right + game.wrong != game.words) {
       return false;
     }
@@ -450,7 +456,7 @@ struct LineReader {
   bool start(const Fields& f) {
     GameRecord game;
     if (f.count != 5 || !Count(f[1], game.number) || !Date(f[2], game.date) ||
-        !DirectionOf(f[3], game.direction) || f[4].empty()) {
+        !DirectionOf(f[3], game.direction) || !ListName(f[4])) {
       return false;
     }
     game.list = f[4];

@@ -241,3 +241,31 @@ TEST(ProgressFormat, ListNamesAreKeptShortAndOnOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a new progress starts from after damage must itself read back whole: every byte
+// of a sample changed in turn, or taken out.
+TEST(ProgressFormat, WhateverOneByteBecomesWhatIsReadWritesBackWhole) {
+  Progress sample = Sample();
+  const std::string text =
+      learning::WriteProgress(sample) +
+      learning::GameStartLine({4, Monday + 3, Direction::forward, "les.txt"}) +
+      learning::AnswerLine(4, Monday + 3, Judgement::wrong, {"Wort1", "woord1"}, 7);
+  int damaged = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    for (const char* change : {"\t", "\n", "x", "0", "9", "-", ".", "\xC3", "\xFF", ""}) {
+      const std::string changed = text.substr(0, at) + change + text.substr(at + 1);
+      const learning::ProgressReading reading = ReadProgress(changed);
+      const Progress& read = reading.progress ? *reading.progress : reading.readable;
+      damaged += !reading.progress;
+      const learning::ProgressReading again = ReadProgress(learning::WriteProgress(read));
+      ASSERT_TRUE(again.progress) << "byte " << at << " as '" << change << "': " << again.error;
+      EXPECT_EQ(again.progress->pairs, read.pairs) << "byte " << at;
+      EXPECT_EQ(again.progress->games, read.games) << "byte " << at;
+    }
+  }
+  EXPECT_GT(damaged, 1000);
+}
+
+}  // namespace
