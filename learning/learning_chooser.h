@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ class LearningChooser : public game::WordChooser {
   Direction direction_;
   std::string list_;
   const game::GameWords* words_ = nullptr;
-  int game_ = 0;
+  std::int64_t game_ = 0;
   std::vector<std::size_t> plan_;
   std::size_t next_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -80,11 +81,24 @@ void AppendNumber(std::string& text, std::int64_t value) {
   text.append(digits, end);
 }
 
+// The model's state is kept to 8 decimals (see schedule.h): written as exactly that,
+// without trailing zeros, and the same in every locale.
+constexpr int RealDecimals = 8;
+
 void AppendReal(std::string& text, double value) {
-  // The shortest text that reads back as the same double: the state survives a reading.
-  char digits[32];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  text.append(digits, end);
+  if (value < 0) text += '-';
+  const auto scaled = static_cast<std::uint64_t>(std::llround(std::fabs(value) * 1e8));
+  AppendNumber(text, static_cast<std::int64_t>(scaled / 100000000));
+  std::uint64_t fraction = scaled % 100000000;
+  if (fraction == 0) return;
+  char digits[RealDecimals];
+  int length = RealDecimals;
+  for (int i = RealDecimals - 1; i >= 0; --i, fraction /= 10) {
+    digits[i] = static_cast<char>('0' + fraction % 10);
+  }
+  while (digits[length - 1] == '0') --length;
+  text += '.';
+  text.append(digits, static_cast<std::size_t>(length));
 }
 
 void AppendDate(std::string& text, Day day) {
@@ -268,14 +282,13 @@ bool AppendSide(std::string_view text, std::string& key, const TwoByteTable& tab
   return AppendSide(text.data(), end, key, table) == end;
 }
 
-// Reads a decimal number from `at`; gives where it stopped, null where there is none. Most
-// are read exactly as they are: digits that make a whole number of at most 2^53 over a
-// power of ten of at most 10^22, both exact in a double, so that one division rounds
-// them correctly; the rest by the standard library.
+// Reads a decimal number of at most 8 decimals and 15 digits from `at`, as AppendReal
+// writes them; gives where it stopped, null where there is none. Its digits make a whole
+// number below 2^53 over a power of ten, both exact in a double, so that one division
+// rounds the number correctly, as a writer of the same decimal would have.
 const char* Real(const char* at, const char* end, double& value) {
-  static constexpr std::array<double, 23> powers{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  static constexpr std::array<double, RealDecimals + 1> powers{1e0, 1e1, 1e2, 1e3, 1e4,
+                                                               1e5, 1e6, 1e7, 1e8};
   const char* p = at;
   std::uint64_t whole = 0;
   int digits = 0, decimals = 0;
@@ -283,20 +296,16 @@ const char* Real(const char* at, const char* end, double& value) {
     whole = whole * 10 + d;
     ++digits;
   }
-  if (p != end && *p == '.') {
+  if (digits > 0 && p != end && *p == '.') {
     for (unsigned d = 0; ++p != end && (d = static_cast<unsigned char>(*p) - 48u) <= 9;) {
       whole = whole * 10 + d;
       ++digits, ++decimals;
     }
+    if (decimals == 0) return nullptr;
   }
-  const bool exponent = p != end && (*p == 'e' || *p == 'E');
-  if (digits > 0 && digits <= 19 && !exponent && whole <= (std::uint64_t{1} << 53) &&
-      decimals <= 22) {
-    value = static_cast<double>(whole) / powers[static_cast<std::size_t>(decimals)];
-    return p;
-  }
-  const auto [stop, status] = std::from_chars(at, end, value);
-  return status == std::errc() ? stop : nullptr;
+  if (digits == 0 || digits > 15 || decimals > RealDecimals) return nullptr;
+  value = static_cast<double>(whole) / powers[static_cast<std::size_t>(decimals)];
+  return p;
 }
 
 // A version 2 record read field by field in one pass, each reader taking its field and

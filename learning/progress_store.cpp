@@ -77,7 +77,7 @@ void ProgressStore::underLock(const std::function<void()>& work) {
   }
 }
 
-int ProgressStore::startGame(Direction direction, const std::string& list) {
+std::int64_t ProgressStore::startGame(Direction direction, const std::string& list) {
   GameRecord game;
   game.date = storage_.today();
   game.direction = direction;
@@ -98,7 +98,7 @@ int ProgressStore::startGame(Direction direction, const std::string& list) {
   return game.number;
 }
 
-void ProgressStore::record(int game, Judgement judgement, const WordPair& pair) {
+void ProgressStore::record(std::int64_t game, Judgement judgement, const WordPair& pair) {
   const console::Day day = storage_.today();
   progress_.record(game, day, judgement, pair, 0);
   if (!writable_) {

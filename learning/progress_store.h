@@ -11,6 +11,7 @@
 // messages() says so, for the learner to read once the screen is given back.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,8 +32,8 @@ class ProgressStore {
   console::Day today() { return storage_.today(); }
   // Reads the progress again (another program may have added to it) and begins a game in
   // it; gives the game's number.
-  int startGame(Direction direction, const std::string& list);
-  void record(int game, Judgement judgement, const WordPair& pair);
+  std::int64_t startGame(Direction direction, const std::string& list);
+  void record(std::int64_t game, Judgement judgement, const WordPair& pair);
 
   // Lines for standard error, empty when all went well.
   const std::vector<std::string>& messages() const { return messages_; }

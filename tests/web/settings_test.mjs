@@ -152,8 +152,9 @@ test(
       assert.match(await page.textContent("#list-state"), /eigen lijst\.csv: 6 woordparen/);
 
       // In the schedule: the missed pairs come back in the next game, the right one later.
-      assert.match(view, /vak 1 \(het volgende spel\)\s+2\n/);
-      assert.match(view, /vak 2 \(na 1 dag\)\s+1\n/);
+      // Two missed (due the next day), one right (after 3 days).
+      assert.match(view, /terug na hooguit 1 dag\s+2\n/);
+      assert.match(view, /terug na 2 tot 3 dagen\s+1\n/);
       await page.click("#settings-cancel");
       await context.close();
     });
