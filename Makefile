@@ -89,6 +89,7 @@ bench: setup build
 	@build/kavor_bench_learning $(RUNS)
 	@build/kavor_bench_word_list $(RUNS)
 	@build/kavor_bench_schedule $(RUNS)
+	@build/kavor_bench_progress_reading $(RUNS)
 	@$(MAKE) --no-print-directory bench-web
 
 # The web edition's figures, in headless Chromium.

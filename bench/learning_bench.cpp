@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
   learning::Progress progress;
   progress.games[1] = {1, 20000, vocabulary::Direction::forward, "lijst.csv", 0, 0, 0};
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    progress.record(1, 20000, i % 3 ? game::Judgement::right : game::Judgement::wrong, pairs[i]);
+    progress.record(1, 20000, i % 3 ? game::Judgement::right : game::Judgement::wrong, pairs[i],
+                    2500);
   }
   const std::string text = learning::WriteProgress(progress);
   Report(
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
   Report(
       "compacting it on disk (write, fsync, rename, fsync)", runs,
       [&] { storage.replace("progress", learning::WriteProgress(progress)); }, 0);
-  const std::string answer = learning::AnswerLine(1, 20000, game::Judgement::right, pairs.front());
+  const std::string answer =
+      learning::AnswerLine(1, 20000, game::Judgement::right, pairs.front(), 2500);
   Report(
       "keeping one judged answer (lock, append, fsync)", runs * 4,
       [&] { storage.exclusive([&] { storage.append("progress", answer); }); }, 0);

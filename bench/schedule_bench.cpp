@@ -190,7 +190,7 @@ Outcome PlayNew(const Forgetting& model, std::mt19937_64& random) {
       const bool right = Answer(model, memory[*next], *next, day, random);
       const Judgement judgement = right ? Judgement::right : Judgement::wrong;
       const bool first = records[*next] == nullptr;
-      progress.record(day + 1, day, judgement, pairs[*next]);
+      progress.record(day + 1, day, judgement, pairs[*next], 3000);
       if (first) {
         auto& record = progress.pairs[0][learning::PairKey(pairs[*next])];
         record.firstAsked = day;
@@ -317,7 +317,7 @@ void TimeChoosing(int runs) {
     }
     for (Day asked = day; asked < Today; asked += 1 + static_cast<Day>(random() % 40)) {
       progress.record(game, asked, random() % 5 ? Judgement::right : Judgement::wrong,
-                      pairs[static_cast<std::size_t>(i)]);
+                      pairs[static_cast<std::size_t>(i)], 3000);
     }
   }
   auto draw = [&] { return std::uniform_real_distribution<double>(0, 1)(random); };

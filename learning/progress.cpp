@@ -1,8 +1,17 @@
 #include "learning/progress.h"
 
+#include <algorithm>
+
 #include "learning/schedule.h"
 
 namespace learning {
+namespace {
+
+void CountOne(std::int64_t& count) {
+  if (count < MaxCount) ++count;
+}
+
+}  // namespace
 
 std::size_t DirectionIndex(Direction direction) {
   return direction == Direction::forward ? 0 : 1;
@@ -23,11 +32,16 @@ const PairProgress* Progress::find(Direction direction, const WordPair& pair) co
   return found == byKey.end() ? nullptr : &found->second;
 }
 
-void Progress::record(int game, Day day, Judgement judgement, const WordPair& pair,
-                      long long milliseconds) {
+void Progress::record(std::int64_t game, Day day, Judgement judgement, const WordPair& pair,
+                      std::int64_t milliseconds) {
   GameRecord& record = games.at(game);
-  ++record.words;
-  record.milliseconds += milliseconds;
+  // A game's counts move together, or its words would no longer add up.
+  const bool counted = record.words < MaxCount;
+  if (counted) {
+    ++record.words;
+    record.milliseconds = std::min(
+        MaxCount, record.milliseconds + std::clamp<std::int64_t>(milliseconds, 0, MaxCount));
+  }
   auto& byKey = pairs[DirectionIndex(record.direction)];
   const std::string key = PairKey(pair);
   auto found = byKey.find(key);
@@ -35,11 +49,12 @@ void Progress::record(int game, Day day, Judgement judgement, const WordPair& pa
   if (isNew) found = byKey.emplace(key, PairProgress{}).first;
   PairProgress& p = found->second;
   if (judgement == Judgement::right) {
-    ++record.right;
-    ++p.right;
+    if (counted) ++record.right;
+    CountOne(p.right);
   } else {
-    ++record.wrong;
-    ++(judgement == Judgement::wrong ? p.wrong : p.timeOuts);
+    if (counted) ++record.wrong;
+    if (counted && judgement == Judgement::timeOut) ++record.timeOuts;
+    CountOne(judgement == Judgement::wrong ? p.wrong : p.timeOuts);
   }
   Reschedule(p, isNew, judgement, day);
 }

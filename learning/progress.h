@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -18,13 +19,17 @@ using game::Judgement;
 using vocabulary::Direction;
 using vocabulary::WordPair;
 
+// Counts, game numbers and times stop at this: the largest whole number a double holds
+// exactly, so that the page's script reads them as they are. A kept value above it is
+// damage, and counting never overflows.
+inline constexpr std::int64_t MaxCount = (std::int64_t{1} << 53) - 1;
+
 struct PairProgress {
-  int box = 1;  // Leitner's box, while the schedule is the box ladder
-  int right = 0;
-  int wrong = 0;
-  int timeOuts = 0;
-  Day lastAsked = 0;
-  // The memory model's state (see schedule.h): filled by the schedule that uses it.
+  std::int64_t right = 0;
+  std::int64_t wrong = 0;
+  std::int64_t timeOuts = 0;
+  Day lastAsked = 0;  // the day of the pair's last judged answer
+  // The memory model's state (see schedule.h).
   Day firstAsked = 0;     // the day of the pair's first judged answer
   double difficulty = 0;  // 1..10
   double stability = 0;   // days until recall falls to 90 %
@@ -33,30 +38,30 @@ struct PairProgress {
 };
 
 struct GameRecord {
-  int number = 0;
+  std::int64_t number = 0;
   Day date = 0;
   Direction direction = Direction::forward;
   std::string list;  // the list's name: its file's name, or "built-in"
-  int words = 0;
-  int right = 0;
-  int wrong = 0;  // time-outs included
-  int timeOuts = 0;
-  long long milliseconds = 0;  // the time its answers took, word shown to Enter or time-out
+  std::int64_t words = 0;
+  std::int64_t right = 0;
+  std::int64_t wrong = 0;  // time-outs included
+  std::int64_t timeOuts = 0;
+  std::int64_t milliseconds = 0;  // the time its answers took, word shown to Enter or time-out
   bool operator==(const GameRecord&) const = default;
 };
 
 struct Progress {
   // By direction, then by the pair's texts (PairKey).
   std::array<std::unordered_map<std::string, PairProgress>, 2> pairs;
-  std::map<int, GameRecord> games;  // by number
+  std::map<std::int64_t, GameRecord> games;  // by number
   // The text holds lines that compacting would fold (answers, or an unfinished last line).
   bool compactable = false;
 
   const PairProgress* find(Direction direction, const WordPair& pair) const;
-  // Counts the answer in its game and its pair, with the `milliseconds` it took, and moves
-  // the pair in the schedule.
-  void record(int game, Day day, Judgement judgement, const WordPair& pair,
-              long long milliseconds = 0);
+  // Counts the answer, which took `milliseconds` from the word shown to Enter or time-out,
+  // in its game and its pair, and moves the pair in the schedule.
+  void record(std::int64_t game, Day day, Judgement judgement, const WordPair& pair,
+              std::int64_t milliseconds);
 };
 
 std::size_t DirectionIndex(Direction direction);

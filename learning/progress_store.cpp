@@ -184,7 +184,8 @@ void ProgressStore::writeWaiting() {
       text += GameStartLine(game);
       written.insert(number);
     }
-    if (!line.start) text += AnswerLine(number, line.day, line.judgement, line.pair);
+    if (!line.start)
+      text += AnswerLine(number, line.day, line.judgement, line.pair, line.milliseconds);
   }
   if (stamp_) {
     storage_.append(Name, text);

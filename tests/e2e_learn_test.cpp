@@ -476,9 +476,10 @@ class SmallDisk : public testing::Test {
     }
     mounted_ = true;
     fs::create_directories(mount_ / "kavor");
-    std::ofstream(mount_ / "kavor" / "progress") << learning::WriteProgress(learning::Progress{})
-                                                 << "start\t1\t2025-12-29\tforward\tbuilt-in\n"
-                                                 << "answer\t1\t2025-12-29\twrong\tABEND\tAVOND\n";
+    std::ofstream(mount_ / "kavor" / "progress")
+        << learning::WriteProgress(learning::Progress{})
+        << "start\t1\t2025-12-29\tforward\tbuilt-in\n"
+        << "answer\t1\t2025-12-29\twrong\t0\tABEND\tAVOND\n";
     // Compacted once, so that a start needs to write nothing.
     Learner once(mount_, "--learn");
     once.session().waitForText("KAVOR");
@@ -556,9 +557,11 @@ TEST_F(SmallDisk, AShortWriteIsTakenBack) {
 // A disk without room for a second copy of the progress, but with room for a line more:
 // the journal is not folded in, and the answers are appended as before.
 TEST_F(SmallDisk, ACompactionWithoutRoomLeavesTheFileAndAppends) {
-  const std::string journal = kept_ + "#" + std::string(2000, ' ') + "\n" +
+  std::string padding;  // comment lines, each within the longest line a progress may have
+  for (int i = 0; i < 20; ++i) padding += "#" + std::string(100, ' ') + "\n";
+  const std::string journal = kept_ + padding +
                               "start\t2\t2025-12-30\tforward\tbuilt-in\n"
-                              "answer\t2\t2025-12-30\twrong\tABEND\tAVOND\n";
+                              "answer\t2\t2025-12-30\twrong\t0\tABEND\tAVOND\n";
   std::ofstream(mount_ / "kavor" / "progress", std::ios::trunc) << journal;
   {
     std::ofstream filler(mount_ / "filler", std::ios::binary);
@@ -647,7 +650,7 @@ TEST(LearnCommandLine, ARunThatCannotStartChangesNothing) {
   fs::create_directories(folder.path / "kavor");
   const std::string journal = learning::WriteProgress(learning::Progress{}) +
                               "start\t1\t2025-12-29\tforward\tbuilt-in\n"
-                              "answer\t1\t2025-12-29\twrong\tABEND\tAVOND\nanswer\t1\t20";
+                              "answer\t1\t2025-12-29\twrong\t0\tABEND\tAVOND\nanswer\t1\t20";
   std::ofstream(folder.path / "kavor" / "progress") << journal;
   for (const std::string& arguments : {std::string("--learn"), std::string("--learn --bogus")}) {
     const Outcome refused =

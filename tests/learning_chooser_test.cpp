@@ -16,6 +16,7 @@
 #include "console/memory_storage.h"
 #include "console/virtual_machine.h"
 #include "game/game.h"
+#include "learning/box_ladder.h"
 #include "learning/drill.h"
 #include "learning/progress_format.h"
 #include "learning/schedule.h"
@@ -37,7 +38,6 @@ constexpr console::Day Today = 20455;  // 2026-01-02
 // longest past its stability, relative to it).
 PairProgress Asked(int box, int daysAgo, bool firstToday = false) {
   PairProgress p;
-  p.box = box;
   p.right = 1;
   p.lastAsked = Today - daysAgo;
   p.firstAsked = firstToday ? Today : Today - daysAgo - 30;

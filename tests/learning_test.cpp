@@ -45,29 +45,38 @@ TEST(ProgressFormat, ReadsBackWhatItWritesWithTheJournalFolded) {
   Progress progress;
   progress.games[1] = {1, Monday, Direction::forward, "built-in", 0, 0, 0};
   const WordPair bear{"B\x84r", "beer"};  // Bär
-  progress.record(1, Monday, Judgement::wrong, bear);
+  progress.record(1, Monday, Judgement::wrong, bear, 4200);
   std::string text = learning::WriteProgress(progress);
-  EXPECT_TRUE(text.starts_with("KAVOR progress 1\n"));
-  EXPECT_NE(text.find("pair\tforward\t1\t0\t1\t0\t2025-12-29\tBär\tbeer\n"), std::string::npos)
+  EXPECT_TRUE(text.starts_with("KAVOR progress 2\n"));
+  // A first Again: difficulty w4, stability w0, due the next day.
+  EXPECT_NE(text.find("pair\tforward\t6.4133\t0.212\t2025-12-29\t2025-12-29\t2025-12-30\t0\t1\t0\t"
+                      "Bär\tbeer\n"),
+            std::string::npos)
       << text;
-  EXPECT_NE(text.find("game\t1\t2025-12-29\tforward\t1\t0\t1\tbuilt-in\n"), std::string::npos);
+  EXPECT_NE(text.find("game\t1\t2025-12-29\tforward\t1\t0\t1\t0\t4200\tbuilt-in\n"),
+            std::string::npos);
+  EXPECT_TRUE(text.ends_with("records\t2\n")) << text;
 
   // A second game in the journal, and the answer in flight when the power went.
   text += learning::GameStartLine({2, Monday + 1, Direction::reverse, "eigen.txt", 0, 0, 0, 0, 0});
-  text += learning::AnswerLine(2, Monday + 1, Judgement::right, {"beer", "B\x84r"});
-  text += learning::AnswerLine(2, Monday + 1, Judgement::timeOut, {"avond", "Abend"});
+  text += learning::AnswerLine(2, Monday + 1, Judgement::right, {"beer", "B\x84r"}, 1500);
+  text += learning::AnswerLine(2, Monday + 1, Judgement::timeOut, {"avond", "Abend"}, 45000);
   text += "answer\t2\t2025-12-30\tri";
   const learning::ProgressReading reading = learning::ReadProgress(text);
   ASSERT_TRUE(reading.progress) << reading.error;
+  EXPECT_EQ(reading.version, 2);
   const Progress& read = *reading.progress;
   EXPECT_TRUE(read.compactable);
-  EXPECT_EQ(*read.find(Direction::forward, bear), (PairProgress{1, 0, 1, 0, Monday}));
-  EXPECT_EQ(*read.find(Direction::reverse, {"beer", "B\x84r"}),
-            (PairProgress{2, 1, 0, 0, Monday + 1}));
-  EXPECT_EQ(*read.find(Direction::reverse, {"avond", "Abend"}),
-            (PairProgress{1, 0, 0, 1, Monday + 1}));
-  EXPECT_EQ(read.games.at(2),
-            (learning::GameRecord{2, Monday + 1, Direction::reverse, "eigen.txt", 2, 1, 1, 0, 0}));
+  EXPECT_EQ(*read.find(Direction::forward, bear),
+            (PairProgress{0, 1, 0, Monday, Monday, 6.4133, 0.212, Monday + 1}));
+  const PairProgress* beer = read.find(Direction::reverse, {"beer", "B\x84r"});
+  ASSERT_TRUE(beer);
+  EXPECT_EQ(beer->right, 1);
+  EXPECT_EQ(beer->stability, 2.3065);  // a first Good: w2
+  EXPECT_EQ(beer->due, Monday + 1 + 3);
+  EXPECT_EQ(read.find(Direction::reverse, {"avond", "Abend"})->timeOuts, 1);
+  EXPECT_EQ(read.games.at(2), (learning::GameRecord{2, Monday + 1, Direction::reverse, "eigen.txt",
+                                                    2, 1, 1, 1, 46500}));
 
   const learning::ProgressReading again = learning::ReadProgress(learning::WriteProgress(read));
   ASSERT_TRUE(again.progress);
@@ -77,8 +86,13 @@ TEST(ProgressFormat, ReadsBackWhatItWritesWithTheJournalFolded) {
 }
 
 TEST(ProgressFormat, DamageIsFoundAndNamedByLine) {
-  const std::string head = "KAVOR progress 1\n";
-  const std::string pair = "pair\tforward\t2\t1\t0\t0\t2025-12-29\tAbend\tavond\n";
+  const std::string head = "KAVOR progress 2\n";
+  const std::string pair =
+      "pair\tforward\t5\t2.5\t2025-12-28\t2025-12-29\t2025-12-31\t1\t0\t0\tAbend\tavond\n";
+  const std::string end = "records\t1\n";
+  auto pairWith = [](std::string_view fields) {
+    return "pair\tforward\t" + std::string(fields) + "\tAbend\tavond\n";
+  };
   struct Case {
     std::string text, error;
     bool otherVersion = false;
@@ -86,16 +100,35 @@ TEST(ProgressFormat, DamageIsFoundAndNamedByLine) {
   const Case cases[] = {
       {"", "line 1: not KAVOR's progress"},
       {"Abend\tavond\n", "line 1: not KAVOR's progress"},
-      {"KAVOR progress 2\n" + pair, "line 1: a version this KAVOR does not know", true},
-      {head + pair + "pear\tforward\n", "line 3: damaged"},
-      {head + "pair\tforward\t6\t1\t0\t0\t2025-12-29\tAbend\tavond\n", "line 2: damaged"},
-      {head + "pair\tforward\t2\t-1\t0\t0\t2025-12-29\tAbend\tavond\n", "line 2: damaged"},
-      {head + "pair\tforward\t2\t1\t0\t0\t2025-02-30\tAbend\tavond\n", "line 2: damaged"},
-      {head + "pair\tsideways\t2\t1\t0\t0\t2025-12-29\tAbend\tavond\n", "line 2: damaged"},
-      {head + "pair\tforward\t2\t1\t0\t0\t2025-12-29\tAbend\t\n", "line 2: damaged"},
-      {head + "pair\tforward\t2\t1\t0\t0\t2025-12-29\t\xFF\tavond\n", "line 2: damaged"},
-      {head + "answer\t7\t2025-12-29\tright\tAbend\tavond\n", "line 2: damaged"},
-      {head + "game\t1\t2025-12-29\tforward\t3\t1\t1\tx\n", "line 2: damaged"},
+      {"KAVOR progress 3\n" + pair, "line 1: a version this KAVOR does not know", true},
+      {head + pair + "pear\tforward\n" + "records\t2\n", "line 3: damaged"},
+      {head + pairWith("11\t2.5\t2025-12-28\t2025-12-29\t2025-12-31\t1\t0\t0") + end,
+       "line 2: damaged"},
+      {head + pairWith("5\t0\t2025-12-28\t2025-12-29\t2025-12-31\t1\t0\t0") + end,
+       "line 2: damaged"},
+      {head + pairWith("5\tnan\t2025-12-28\t2025-12-29\t2025-12-31\t1\t0\t0") + end,
+       "line 2: damaged"},
+      {head + pairWith("5\t2.5\t2025-12-30\t2025-12-29\t2025-12-31\t1\t0\t0") + end,
+       "line 2: damaged"},
+      {head + pairWith("5\t2.5\t2025-12-28\t2025-12-29\t2025-12-27\t1\t0\t0") + end,
+       "line 2: damaged"},
+      {head + pairWith("5\t2.5\t2025-12-28\t2025-12-29\t2025-12-31\t-1\t0\t0") + end,
+       "line 2: damaged"},
+      {head + pairWith("5\t2.5\t2025-12-28\t2025-02-30\t2025-12-31\t1\t0\t0") + end,
+       "line 2: damaged"},
+      {head +
+           "pair\tsideways\t5\t2.5\t2025-12-28\t2025-12-29\t2025-12-31\t1\t0\t0\tAbend\tavond\n" +
+           end,
+       "line 2: damaged"},
+      {head + "pair\tforward\t5\t2.5\t2025-12-28\t2025-12-29\t2025-12-31\t1\t0\t0\tAbend\t\n" + end,
+       "line 2: damaged"},
+      {head + "pair\tforward\t5\t2.5\t2025-12-28\t2025-12-29\t2025-12-31\t1\t0\t0\t\xFF\tavond\n" +
+           end,
+       "line 2: damaged"},
+      {head + "records\t0\n" + "answer\t7\t2025-12-29\tright\t900\tAbend\tavond\n",
+       "line 3: damaged"},
+      {head + "game\t1\t2025-12-29\tforward\t3\t1\t1\t0\t0\tx\n" + end, "line 2: damaged"},
+      {head + "game\t1\t2025-12-29\tforward\t2\t1\t1\t2\t0\tx\n" + end, "line 2: damaged"},
   };
   for (const Case& c : cases) {
     const learning::ProgressReading reading = learning::ReadProgress(c.text);
@@ -132,7 +165,7 @@ struct Learner {
       asked.push_back(*next);
       const Judgement judgement = hard.contains(*next) ? Judgement::wrong : Judgement::right;
       const bool first = !progress.find(Direction::forward, pairs[*next]);
-      progress.record(games, day, judgement, pairs[*next]);
+      progress.record(games, day, judgement, pairs[*next], 3000);
       // The day of a pair's first answer, as the memory model's schedule keeps it.
       if (first) progress.pairs[0][learning::PairKey(pairs[*next])].firstAsked = day;
       order.judged(*next, judgement);
@@ -153,7 +186,8 @@ TEST(Chooser, IsAPureFunctionOfProgressDayAndRandomSource) {
 }
 
 TEST(Chooser, APairMissedInOneGameIsAskedAgainInItAndInTheNextDaysGame) {
-  // A different few missed each game, one game a day.
+  // A different few missed each game, one game a day. A miss is due the next day, before
+  // anything new.
   Learner l{Pairs(400), {}};
   std::set<std::size_t> lastMissed;
   for (int game = 0; game < 10; ++game) {
@@ -215,19 +249,21 @@ TEST(Chooser, APairKnownGameAfterGameComesBackLaterAndLater) {
     for (std::size_t i : learner.play(day, 10)) askedOn[i].push_back(day);
   }
   const int atLeast[] = {1, 3, 7, 14};  // days after the 1st, 2nd, 3rd, 4th... right answer
-  int cameBackFourTimes = 0;
+  int cameBackThreeTimes = 0;
   for (const auto& [pair, days] : askedOn) {
     for (std::size_t k = 1; k < days.size(); ++k) {
       EXPECT_GE(days[k] - days[k - 1], atLeast[std::min<std::size_t>(k - 1, 3)])
           << "pair " << pair << ", asking " << k;
     }
-    cameBackFourTimes += days.size() >= 5;
+    cameBackThreeTimes += days.size() >= 4;
   }
-  EXPECT_GT(cameBackFourTimes, 0);
-  int inLastBox = 0;
+  // The model's intervals grow faster than the box ladder's: within 90 days a pair known
+  // every time comes back three times.
+  EXPECT_GT(cameBackThreeTimes, 0);
+  int heldTwoWeeks = 0;
   for (const auto& [key, record] : learner.progress.pairs[0])
-    inLastBox += record.box == learning::Boxes;
-  EXPECT_GT(inLastBox, 0);
+    heldTwoWeeks += record.stability >= 14;
+  EXPECT_GT(heldTwoWeeks, 0);
 }
 
 TEST(Chooser, NewPairsKeepComingInUpToTheDaysLimit) {

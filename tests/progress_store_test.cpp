@@ -73,7 +73,7 @@ TEST(ProgressStore, KeepsEveryAnswerAndCompactsAtTheNextStart) {
     EXPECT_TRUE(store.messages().empty());
   }
   const std::string journal = storage.texts().at("progress");
-  EXPECT_NE(journal.find("answer\t1\t2025-12-29\ttimeout\tWort2\twoord2\n"), std::string::npos);
+  EXPECT_NE(journal.find("answer\t1\t2025-12-29\ttimeout\t0\tWort2\twoord2\n"), std::string::npos);
   learning::ProgressStore next(storage);
   const std::string compacted = storage.texts().at("progress");
   EXPECT_EQ(compacted.find("answer\t"), std::string::npos) << compacted;
@@ -136,7 +136,7 @@ TEST(ProgressStore, AFullDiskKeepsWhatWasKeptAndSaysWhy) {
             "write memory:progress: No space left on device");
   // The run goes on remembering: the next game still brings back the miss.
   EXPECT_EQ(store.startGame(Direction::forward, "built-in"), game + 1);
-  EXPECT_EQ(store.progress().find(Direction::forward, Word(2))->box, 1);
+  EXPECT_EQ(store.progress().find(Direction::forward, Word(2))->wrong, 1);
 }
 
 // A store that cannot be written, from the start or from a full disk on: each new game
@@ -340,7 +340,7 @@ TEST(ProgressStore, ADamagedProgressIsRepairedFromWhatCanBeRead) {
   std::string& text = storage.texts().at("progress");
   text +=
       "garbage typed by hand\nstart\t2\t2025-12-29\tforward\tbuilt-in\n"
-      "answer\t2\t2025-12-29\tright\tWort3\twoord3\n";
+      "answer\t2\t2025-12-29\tright\t0\tWort3\twoord3\n";
   const std::string damaged = text;
   learning::ProgressStore store(storage);
   EXPECT_EQ(storage.texts().at("progress.damaged-2025-12-29"), damaged);
@@ -550,7 +550,7 @@ void PlayAtOnce(const ManyPrograms& many) {
     Progress progress;
     progress.games[1] = {1, Monday, Direction::forward, "built-in", 0, 0, 0};
     for (int i = 0; i < many.history; ++i) {
-      progress.record(1, Monday, Judgement::right, {"Alt" + std::to_string(i), "oud"});
+      progress.record(1, Monday, Judgement::right, {"Alt" + std::to_string(i), "oud"}, 0);
     }
     console::FileStorage(folder / "kavor").replace("progress", learning::WriteProgress(progress));
   }

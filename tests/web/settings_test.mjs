@@ -135,7 +135,7 @@ test(
       // The answers are kept as they are judged, before the game ends.
       const kept = answerLines(await storedProgress(page));
       assert.deepEqual(
-          kept.map((line) => [line[3], line[4]]),
+          kept.map((line) => [line[3], line[5]]),
           [["right", right], ["wrong", missed], ["wrong", third]]);
       await page.keyboard.press("Escape");
       await showsText(page, 9, "HOOFDMENU");
@@ -346,7 +346,7 @@ test("the progress goes to a file the terminal edition reads, and comes back", a
     fs.mkdirSync(path.join(folder, "kavor"), {mode: 0o700});
     await download.saveAs(path.join(folder, "kavor", "progress"));
     assert.match(
-        fs.readFileSync(path.join(folder, "kavor", "progress"), "utf8"), /^KAVOR progress 1\n/);
+        fs.readFileSync(path.join(folder, "kavor", "progress"), "utf8"), /^KAVOR progress 2\n/);
     fs.writeFileSync(path.join(folder, ListFile.name), ListFile.buffer);
     const stats = execFileSync(
         path.join(root, "build/kavor"), ["--words", path.join(folder, ListFile.name), "--stats"], {
@@ -375,7 +375,7 @@ test("the progress goes to a file the terminal edition reads, and comes back", a
         fresh,
         () => document.getElementById("progress-state").textContent.includes("geen voortgang"),
         "the refusal");
-    assert.match(await storedProgress(fresh), /^KAVOR progress 1\n/);
+    assert.match(await storedProgress(fresh), /^KAVOR progress 2\n/);
     await other.close();
   } finally {
     fs.rmSync(folder, {recursive: true, force: true});
@@ -485,7 +485,7 @@ test("a damaged progress is kept aside, never overwritten, and the learner is to
   const aside = Object.keys(texts).filter((key) => key.startsWith("progress.damaged-"));
   assert.equal(aside.length, 1, Object.keys(texts).join(", "));
   assert.equal(texts[aside[0]], damaged);
-  assert.match(texts.progress, new RegExp(`answer\t1\t.*\twrong\t${missed}\t`));
+  assert.match(texts.progress, new RegExp(`answer\t1\t.*\twrong\t\\d+\t${missed}\t`));
   await context.close();
 });
 
