@@ -35,13 +35,16 @@ std::optional<std::string> MemoryStorage::stamp(std::string_view name) {
 }
 
 bool MemoryStorage::tryExclusive(const std::function<void()>& work) {
-  if (lockHeld_) return false;
+  if (lockHeld_ || waitsHeld_ > 0) return false;
   exclusive(work);
   return true;
 }
 
 void MemoryStorage::exclusive(const std::function<void()>& work) {
-  if (lockHeld_) throw StorageError("cannot lock memory:lock: another kavor keeps it");
+  if (lockHeld_ || waitsHeld_ > 0) {
+    if (waitsHeld_ > 0) --waitsHeld_;
+    throw LockBusy("cannot lock memory:lock: another kavor keeps it");
+  }
   // One program on one thread: nesting would deadlock a real store, so it is a fault here.
   if (inExclusive_) throw std::logic_error("exclusive work within exclusive work");
   inExclusive_ = true;

@@ -33,6 +33,9 @@ class MemoryStorage : public Storage {
   // While set, another program holds the lock: exclusive() throws, tryExclusive() waits
   // for nothing and runs nothing.
   void holdLock(bool held) { lockHeld_ = held; }
+  // Another program keeps the lock through the next `waits` waits of exclusive(), each of
+  // which throws LockBusy, and then lets go of it.
+  void holdLockForWaits(int waits) { waitsHeld_ = waits; }
   // The texts, for the test to look at or to damage.
   std::map<std::string, std::string, std::less<>>& texts() { return texts_; }
   int writes() const { return writes_; }
@@ -46,6 +49,7 @@ class MemoryStorage : public Storage {
   std::string writeFailure_, readFailure_;
   int writes_ = 0, reads_ = 0;
   bool inExclusive_ = false;
+  int waitsHeld_ = 0;
   bool lockHeld_ = false;
 };
 

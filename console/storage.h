@@ -40,6 +40,13 @@ class StorageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// exclusive() waited as long as it waits, and another program still keeps the lock: a
+// passing state, worth trying again where the learner's answers are at stake.
+class LockBusy : public StorageError {
+ public:
+  using StorageError::StorageError;
+};
+
 // Days since 1970-01-01 in the learner's own calendar.
 using Day = int;
 

@@ -224,7 +224,10 @@ bool ProgressStore::flush(bool wait) {
     failure_ = error.what();
     onlyLocked_ = false;
     waitedUpTo_ = answers_;
+    lockBusy_ = dynamic_cast<const console::LockBusy*>(&error) != nullptr;
+    return false;
   }
+  lockBusy_ = false;
   return waiting_.empty();
 }
 
@@ -270,7 +273,11 @@ void ProgressStore::record(GameNumber game, Judgement judgement, const WordPair&
 }
 
 void ProgressStore::finish() {
-  flush(true);
+  // At the end the answers weigh more than a quick exit: a lock that another KAVOR keeps
+  // (many programs at once, each folding years of history) is waited for again, up to
+  // FinishPatience waits, before the answers are given up as not kept.
+  for (int waits = 1; !flush(true) && lockBusy_ && waits < FinishPatience; ++waits) {
+  }
   finished_ = true;
 }
 

@@ -32,6 +32,9 @@ namespace learning {
 class ProgressStore {
  public:
   static constexpr std::string_view Name = "progress";
+  // How many of the storage's waits for the lock the end of a run takes at most (2 s each
+  // for the file store): half a minute.
+  static constexpr int FinishPatience = 15;
   using GameNumber = decltype(GameRecord::number);
 
   // Reads the progress, repairs or sets aside what needs it and compacts the journal.
@@ -115,6 +118,7 @@ class ProgressStore {
   int waitedUpTo_ = 0;       // the last answer that could not be written at once
   std::string failure_;      // why the lines wait
   bool onlyLocked_ = false;  // and it is only another KAVOR's lock, an everyday wait
+  bool lockBusy_ = false;    // the last wait for the lock ran out
   std::vector<std::string> notes_;
 };
 

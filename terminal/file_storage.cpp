@@ -249,7 +249,7 @@ bool FileStorage::locked(const std::function<void()>& work, bool wait) {
     if (errno == EINTR && ++interrupted < InterruptedTries) continue;
     if (errno != EWOULDBLOCK) Fail(what, errno);
     if (!wait) return false;
-    if (++tries > LockTries) throw StorageError(what + ": another kavor keeps it");
+    if (++tries > LockTries) throw LockBusy(what + ": another kavor keeps it");
     const timespec pause{0, LockPause};
     ::nanosleep(&pause, nullptr);
   }

@@ -304,6 +304,31 @@ TEST(ProgressStore, AProgressRemovedWhileAnswersWaitIsWrittenAnewWithThem) {
             (std::vector<std::string>{"woord2", "woord3"}));
 }
 
+// At the end of a run a lock that another KAVOR keeps for longer than one wait (many
+// programs at once, each folding years of history) is waited for again, so that nothing is
+// lost to it; a lock kept for good is given up on, and the learner told what was not kept.
+TEST(ProgressStore, TheEndWaitsAgainForALockKeptLongerThanOneWait) {
+  struct Case {
+    int waitsHeld;
+    bool kept;
+  };
+  for (const Case c : {Case{1, true}, Case{learning::ProgressStore::FinishPatience - 1, true},
+                       Case{learning::ProgressStore::FinishPatience, false}}) {
+    SCOPED_TRACE(c.waitsHeld);
+    console::MemoryStorage storage(Monday);
+    learning::ProgressStore store(storage);
+    storage.holdLock(true);
+    const auto game = store.startGame(Direction::forward, "built-in");
+    store.record(game, Judgement::right, Word(1));
+    storage.holdLock(false);
+    storage.holdLockForWaits(c.waitsHeld);
+    store.finish();
+    EXPECT_EQ(AnswerLines(storage.texts().count("progress") ? storage.texts().at("progress") : ""),
+              c.kept ? std::vector<std::string>{"woord1"} : std::vector<std::string>{});
+    EXPECT_EQ(store.unkeptAnswers(), c.kept ? 0 : 1);
+  }
+}
+
 // A game begun while another KAVOR keeps the lock takes the next number it knows of; where
 // the other took that number meanwhile, it is given the one after, its answers with it.
 TEST(ProgressStore, AGameBegunWhileTheLockIsKeptTakesAFreeNumberOnceWritten) {
