@@ -559,8 +559,8 @@ TEST(ProgressStore, AWholeGameCutAtEveryStepShowedNoVerdictItHadNotKept) {
 
 // Programs on the same folder at once, with the real lock, each starting again and again
 // (and so folding the journal while the others append to it), on a fresh store or one with
-// years of history: none loses an answer or is told of trouble, no game number is given
-// twice.
+// years of history: none loses an answer or is told of trouble (but that some answers
+// waited for the lock and were kept later), no game number is given twice.
 struct ManyPrograms {
   int programs, runs, history;
 };
@@ -594,7 +594,12 @@ void PlayAtOnce(const ManyPrograms& many) {
             store.record(game, Judgement::right, Word(program * 1000 + run * Words + i));
           }
           store.finish();
-          if (!store.messages().empty()) status = 1;
+          // Answers that waited for another program's lock and were kept later are no
+          // trouble (a slow machine makes them common); anything else is.
+          for (const std::string& message : store.messages()) {
+            if (!message.ends_with("and were kept later")) status = 1;
+          }
+          if (store.unkeptAnswers() > 0) status = 1;
         }
       } catch (...) {
         status = 2;
