@@ -541,7 +541,15 @@ TEST_F(SmallDisk, AFullDiskKeepsWhatWasKeptAndTheLearnerIsTold) {
 TEST_F(SmallDisk, AShortWriteIsTakenBack) {
   const std::size_t page = 4096;
   ASSERT_LT(kept_.size() + 30, page);
-  kept_ += "#" + std::string(page - kept_.size() - 12, ' ') + "\n";  // 10 bytes of room left
+  // Comment lines, each within the longest line a progress may have, up to 10 bytes short
+  // of the page.
+  for (std::size_t left = page - kept_.size() - 10; left > 0;) {
+    const std::size_t line = std::min<std::size_t>(left, 1000);
+    const std::size_t spaces = line == left || left - line >= 2 ? line - 2 : line - 4;
+    kept_ += "#" + std::string(spaces, ' ') + "\n";
+    left -= spaces + 2;
+  }
+  ASSERT_EQ(kept_.size(), page - 10);
   std::ofstream(mount_ / "kavor" / "progress", std::ios::trunc) << kept_;
   {
     std::ofstream filler(mount_ / "filler", std::ios::binary);
