@@ -32,6 +32,9 @@ namespace learning {
 class ProgressStore {
  public:
   static constexpr std::string_view Name = "progress";
+  // The name under which a progress is kept beside, for `why` ("damaged", or "replaced" by
+  // one the learner read in): "progress.WHY-DATE", the `n`th of day `day` "-n" after it.
+  static std::string AsideName(std::string_view why, console::Day day, int n);
   using GameNumber = decltype(GameRecord::number);
 
   // Reads the progress, repairs or sets aside what needs it and compacts the journal.

@@ -261,7 +261,7 @@ test("a list with errors shows them in the dialog, and nothing is taken", async 
   assert.equal(await page.evaluate(() => document.getElementById("settings").open), true);
   assert.match(await page.textContent("#list-state"), /fout\.txt kan niet worden gebruikt/);
   assert.deepEqual(await page.locator("#list-errors li").allTextContents(), [
-    "regel 2, kolom 5: maar een kant: de twee kanten worden gescheiden door een tab, ';' of ','",
+    "regel 2, kolom 5: maar één kant: de twee kanten worden gescheiden door een tab, ';' of ','",
     "regel 3, kolom 1: het getoonde woord is leeg",
   ]);
   await page.click("#settings-apply");
