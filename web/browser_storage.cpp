@@ -27,13 +27,13 @@ void BrowserStorage::fail() {
   if (full && !toldFull_) {
     toldFull_ = true;
     kavor_notice(
-        "De opslag van de browser is vol: wat je nu speelt wordt niet onthouden. Het spel gaat "
-        "door.");
+        "De opslag van de browser is vol: wat je nu speelt wordt pas bewaard als er weer "
+        "ruimte is. Het spel gaat door.");
   } else if (!full && !toldFailure_) {
     toldFailure_ = true;
     kavor_notice(
-        "De voortgang kan niet in deze browser worden bewaard. Het spel gaat door, maar wat je "
-        "nu speelt wordt niet onthouden.");
+        "De voortgang kan nu niet in deze browser worden bewaard; KAVOR probeert het "
+        "opnieuw. Het spel gaat door.");
   }
   throw StorageError(message.empty() ? "the browser refused its storage" : message);
 }

@@ -48,18 +48,27 @@ function createStore({patience, limit}) {
     return database;
   }
 
-  // Runs `work(texts, give, stamps)` in a transaction and settles once it has committed.
+  // Runs `work(texts, give, stamps)` in a transaction and settles once it has committed;
+  // what its callbacks throw ends it, with that error.
   async function transaction(mode, work) {
     const db = await open();
     return new Promise((resolve, reject) => {
       const tx = db.transaction([StoreTexts, StoreStamps], mode, {durability: "strict"});
-      let result;
-      work(tx.objectStore(StoreTexts), (value) => {
+      let result, thrown = null;
+      const guarded = (callback) => (...values) => {
+        try {
+          callback(...values);
+        } catch (error) {
+          thrown = error;
+          tx.abort();
+        }
+      };
+      guarded(work)(tx.objectStore(StoreTexts), (value) => {
         result = value;
-      }, tx.objectStore(StoreStamps));
+      }, tx.objectStore(StoreStamps), guarded);
       tx.oncomplete = () => resolve(result);
-      tx.onerror = () => reject(tx.error);
-      tx.onabort = () => reject(tx.error ?? new Error("aborted"));
+      tx.onerror = () => reject(thrown ?? tx.error);
+      tx.onabort = () => reject(thrown ?? tx.error ?? new Error("aborted"));
     });
   }
 
@@ -102,7 +111,7 @@ function createStore({patience, limit}) {
 
   async function write(name, bytes, append) {
     try {
-      await transaction("readwrite", (texts, give, stamps) => {
+      await transaction("readwrite", (texts, give, stamps, guarded) => {
         const counted = stamps.get(name);
         const put = (text) => {
           texts.put(text, name);
@@ -110,17 +119,17 @@ function createStore({patience, limit}) {
           stamps.put(`${text.length}:${count + 1}`, name);
         };
         if (!append) {
-          counted.onsuccess = () => put(bytes);
+          counted.onsuccess = guarded(() => put(bytes));
           return;
         }
         const request = texts.get(name);
-        request.onsuccess = () => {
+        request.onsuccess = guarded(() => {
           const old = bytesOf(request.result) ?? new Uint8Array(0);
           const joined = new Uint8Array(old.length + bytes.length);
           joined.set(old);
           joined.set(bytes, old.length);
           put(joined);
-        };
+        });
       });
     } catch (error) {
       failed(`writing ${name}`, error);
