@@ -704,3 +704,41 @@ test("a progress file larger than the store holds is not read", async () => {
       "groot is groter dan 64 MB en wordt niet gelezen.");
   await context.close();
 });
+
+test(
+    "each answer is one strictly durable transaction, and counts up the progress's stamp",
+    async () => {
+      const context = await shared.browser.newContext(Window);
+      const page = await newPage(context);
+      await chooseListAndLearn(page);
+      await page.evaluate(() => {
+        window.writes = [];
+        const open = IDBDatabase.prototype.transaction;
+        IDBDatabase.prototype.transaction = function(stores, mode, options) {
+          if (mode === "readwrite") window.writes.push({stores: [stores].flat(), ...options});
+          return open.call(this, stores, mode, options);
+        };
+      });
+      const stamp = () => page.evaluate(
+          () => new Promise((resolve) => {
+            const open = indexedDB.open("kavor");
+            open.onsuccess = () => {
+              const get = open.result.transaction("stamps").objectStore("stamps").get("progress");
+              get.onsuccess = () => {
+                open.result.close();
+                resolve(get.result);
+              };
+            };
+          }));
+      await startGame(page);
+      await answerWord(page, true);
+      const [length, count] = (await stamp()).split(":").map(Number);
+      assert.equal(length, new TextEncoder().encode(await storedProgress(page)).length);
+      const before = await page.evaluate(() => window.writes.length);
+      await answerWord(page, false);
+      await waitFor(page, () => window.writes.length > 0, "the answer written");
+      const writes = (await page.evaluate(() => window.writes)).slice(before);
+      assert.deepEqual(writes, [{stores: ["texts", "stamps"], durability: "strict"}]);
+      assert.equal(Number((await stamp()).split(":")[1]), count + 1);
+      await context.close();
+    });
