@@ -58,12 +58,9 @@ void BrowserStorage::write(std::string_view name, std::string_view text, bool ap
 
 void BrowserStorage::replace(std::string_view name, std::string_view text) {
   write(name, text, false);
-  // A damaged progress is kept aside under such a name before a new one is begun.
-  if (!toldDamage_ && name.find(".damaged-") != std::string_view::npos) {
-    toldDamage_ = true;
-    kavor_notice(
-        "De bewaarde voortgang was beschadigd. Hij is apart bewaard en er is een nieuwe "
-        "begonnen.");
+  if (!asidePrefix_.empty() && name.starts_with(asidePrefix_)) {
+    asidePrefix_.clear();
+    kavor_notice(asideNotice_.c_str());
   }
 }
 

@@ -27,6 +27,12 @@ class BrowserStorage : public Storage {
   std::string describe(std::string_view name) const override {
     return "browser:" + std::string(name);
   }
+  // The first text kept whose name starts with `prefix` tells the learner `notice` (a
+  // damaged progress set aside, under the name its store gives it).
+  void noticeOnKeeping(std::string prefix, std::string notice) {
+    asidePrefix_ = std::move(prefix);
+    asideNotice_ = std::move(notice);
+  }
 
  private:
   void write(std::string_view name, std::string_view text, bool append);
@@ -35,7 +41,8 @@ class BrowserStorage : public Storage {
   [[noreturn]] void fail();
 
   bool inExclusive_ = false;
-  bool toldFull_ = false, toldFailure_ = false, toldDamage_ = false;
+  bool toldFull_ = false, toldFailure_ = false;
+  std::string asidePrefix_, asideNotice_;
 };
 
 }  // namespace console

@@ -88,8 +88,13 @@ void SetUp(learning::Drill& drill, const console::PageChoices& choices) {
   }
   if (choices.learn) {
     const int newPerDay = choices.newPerDay.value_or(learning::NewPairsPerDay);
+    auto storage = std::make_unique<console::BrowserStorage>();
+    storage->noticeOnKeeping(
+        learning::ProgressStore::AsideName("damaged", storage->today(), 1),
+        "De bewaarde voortgang was beschadigd. Hij is apart bewaard en er is een nieuwe "
+        "begonnen met wat ervan te lezen was.");
     drill.learn(
-        std::make_unique<console::BrowserStorage>(), direction, list,
+        std::move(storage), direction, list,
         newPerDay >= 0 && newPerDay <= shell::MostNewPerDay ? newPerDay : learning::NewPairsPerDay);
   }
 }
