@@ -53,6 +53,10 @@ using Day = int;
 // The largest text a store holds: ten years of daily study take a few MiB.
 inline constexpr std::size_t MaxTextBytes = 64 * 1024 * 1024;
 
+// How long exclusive() waits for another program's work: one stopped in the middle (Ctrl+Z,
+// a frozen tab) must not freeze this one for longer.
+inline constexpr double LockPatienceSeconds = 2;
+
 class Storage {
  public:
   virtual ~Storage() = default;

@@ -93,14 +93,18 @@ void ProgressStore::load(Moment moment) {
   }
 }
 
+std::string ProgressStore::AsideName(std::string_view why, console::Day day, int n) {
+  std::string name = std::string(Name) + "." + std::string(why) + "-" + DateText(day);
+  if (n > 1) name += "-" + std::to_string(n);
+  return name;
+}
+
 void ProgressStore::setAsideDamaged(const std::string& text, const std::string& error,
                                     const Progress& readable) {
   // Kept beside, whole, under a name of its own, and only then begun anew.
-  const std::string date = DateText(storage_.today());
-  std::string aside = std::string(Name) + ".damaged-" + date;
-  for (int n = 2; storage_.stamp(aside); ++n) {
-    aside = std::string(Name) + ".damaged-" + date + "-" + std::to_string(n);
-  }
+  const console::Day today = storage_.today();
+  std::string aside = AsideName("damaged", today, 1);
+  for (int n = 2; storage_.stamp(aside); ++n) aside = AsideName("damaged", today, n);
   storage_.replace(aside, text);
   storage_.replace(Name, WriteProgress(readable));
   std::string message = storage_.describe(Name) + " was damaged (" + error + "); it is kept as " +

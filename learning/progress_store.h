@@ -35,6 +35,9 @@ class ProgressStore {
   // How many of the storage's waits for the lock the end of a run takes at most (2 s each
   // for the file store): half a minute.
   static constexpr int FinishPatience = 15;
+  // The name under which a progress is kept beside, for `why` ("damaged", or "replaced" by
+  // one the learner read in): "progress.WHY-DATE", the `n`th of day `day` "-n" after it.
+  static std::string AsideName(std::string_view why, console::Day day, int n);
   using GameNumber = decltype(GameRecord::number);
 
   // Reads the progress, repairs or sets aside what needs it and compacts the journal.

@@ -37,9 +37,8 @@ constexpr std::string_view UnkeptManyText = " antwoorden; KAVOR probeert het opn
 
 std::string MenuNote(const learning::Drill& drill) {
   std::string note = DayWorkLine(*drill.dayWork());
-  if (const int unkept = drill.unkeptAnswers(); unkept > 0) {
-    note += '\n' + std::string(UnkeptText) + std::to_string(unkept) +
-            std::string(unkept == 1 ? UnkeptOneText : UnkeptManyText);
+  if (const std::string unkept = UnkeptNote(drill.unkeptAnswers()); !unkept.empty()) {
+    note += '\n' + unkept;
   }
   return note;
 }
@@ -55,6 +54,12 @@ void Run(const std::function<void()>& playGame, const std::function<std::string(
 }
 
 }  // namespace
+
+std::string UnkeptNote(int unkept) {
+  if (unkept <= 0) return "";
+  return std::string(UnkeptText) + std::to_string(unkept) +
+         std::string(unkept == 1 ? UnkeptOneText : UnkeptManyText);
+}
 
 void RunProgram() {
   Run([] { game::PlayGame(); });

@@ -1,6 +1,8 @@
 // Start-up, the main flow and shutdown.
 #pragma once
 
+#include <string>
+
 #include "game/game.h"
 #include "kit/beep.h"
 #include "learning/drill.h"
@@ -18,6 +20,10 @@ using kit::Beep;
 void RunProgram();
 // The same, each game asking `words` as `chooser` picks them.
 void RunProgram(const game::GameWords& words, game::WordChooser& chooser);
+// What the learner is told while `unkept` answers of the run wait to be kept: under the
+// menu, and on the page while a game goes on; "" when none wait.
+std::string UnkeptNote(int unkept);
+
 // The run the drill asks for: the plain one, or its words as its chooser picks them.
 void RunProgram(learning::Drill& drill);
 

@@ -21,9 +21,10 @@
 namespace console {
 namespace {
 
-// How long a lock held by another program is waited for where waiting is asked: 2 seconds.
-constexpr int LockTries = 200;
+// A lock held by another program is waited for, where waiting is asked, for the store's
+// patience, in pauses of 10 ms.
 constexpr long LockPause = 10'000'000;  // ns
+constexpr int LockTries = static_cast<int>(LockPatienceSeconds * 1e9 / LockPause);
 
 void SyncFolder(int folder, const std::string& what) {
   if (::fsync(folder) != 0) Fail("cannot write " + what, errno);

@@ -15,6 +15,7 @@
 #include "game/game_layout.h"
 #include "game/word_chooser.h"
 #include "shell/program.h"
+#include "shell/screens.h"
 #include "vocabulary/vocabulary.h"
 #include "web/browser_keys.h"
 
@@ -369,6 +370,58 @@ TEST_F(ReadingTheProgram, TellsNothingNewWhenNothingChanged) {
   EXPECT_EQ(reader.read(vc.screen()), "");
   vc.screen().print("!");
   EXPECT_NE(reader.read(vc.screen()).find("\"lines\":[\"KAVOR!\"]"), std::string::npos);
+}
+
+// After a game in learn mode: each missed pair told with its right answer, the ones that
+// do not fit counted, and the way back; on a short list and on one too long for the rows.
+TEST(ReadingTheMissedPairs, TellsEachPairWithItsAnswer) {
+  struct Case {
+    std::size_t pairs;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases{
+      {2,
+       {"GEMIST IN DIT SPEL, MET HET GOEDE ANTWOORD", "Wort 1: woord 1", "Wort 2: woord 2",
+        "Esc. Terug naar hoofdmenu"}},
+      {15, {}},
+  };
+  for (const Case& c : cases) {
+    console::VirtualConsole vc;
+    vc.console.setTextMode80x25();
+    std::vector<vocabulary::WordPair> missed;
+    for (std::size_t i = 1; i <= c.pairs; ++i) {
+      missed.push_back({"Wort " + std::to_string(i), "woord " + std::to_string(i)});
+    }
+    console::ScreenReader reader;
+    std::string reading;
+    vc.machine.setTimeLimit(vc.machine.clock() + 60);
+    vc.machine.onWait([&] {
+      if (reading.empty()) reading = reader.read(vc.screen());
+      if (vc.machine.keysPending() == 0) vc.machine.pressKey(Esc);
+    });
+    shell::ShowMissedPairs(missed);
+    SCOPED_TRACE(c.pairs);
+    EXPECT_NE(reading.find("\"screen\":\"missed\""), std::string::npos) << reading;
+    EXPECT_NE(reading.find("\"label\":\"Escape: terug naar het hoofdmenu\""), std::string::npos)
+        << reading;
+    EXPECT_NE(reading.find("\"say\":[[\"GEMIST IN DIT SPEL, MET HET GOEDE ANTWOORD. Wort 1: "
+                           "woord 1."),
+              std::string::npos)
+        << reading;
+    if (!c.lines.empty()) {
+      std::string lines = "\"lines\":[";
+      for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        lines += (i ? ",\"" : "\"") + c.lines[i] + "\"";
+      }
+      EXPECT_NE(reading.find(lines + "]"), std::string::npos) << reading;
+    } else {
+      // Twelve rows of pairs, and the last row of the list says how many more there are.
+      EXPECT_NE(reading.find("\"Wort 12: woord 12\",\"... en nog 3\",\"Esc. Terug"),
+                std::string::npos)
+          << reading;
+      EXPECT_EQ(reading.find("Wort 13"), std::string::npos) << reading;
+    }
+  }
 }
 
 }  // namespace

@@ -370,7 +370,7 @@ std::string DescribeErrorInDutch(const WordListError& error) {
     case WordListError::emptySide:
       return side + " is leeg";
     case WordListError::noSeparator:
-      return "maar een kant: de twee kanten worden gescheiden door een tab, ';' of ','";
+      return "maar één kant: de twee kanten worden gescheiden door een tab, ';' of ','";
     case WordListError::noColumn:
       return "geen kolom " + std::to_string(error.wanted) + " op deze regel";
     case WordListError::unclosedQuote:

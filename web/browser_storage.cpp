@@ -7,10 +7,12 @@
 extern "C" {
 int kavor_store_read(const char* name, char** bytes, int* length);
 int kavor_store_write(const char* name, const char* bytes, int length, int append);
+// 1 waits for the lock, 2 asks without waiting, 0 lets go: 0 when done, 1 when another
+// tab holds it (asked without waiting), -1 on a failure.
 int kavor_store_lock(int hold);
+int kavor_store_stamp(const char* name, char* stamp, int capacity);
 int kavor_store_error(char* message, int capacity);
 int kavor_store_today();
-int kavor_choices(char* listName, int capacity);
 void kavor_notice(const char* text);
 }
 
@@ -25,13 +27,13 @@ void BrowserStorage::fail() {
   if (full && !toldFull_) {
     toldFull_ = true;
     kavor_notice(
-        "De opslag van de browser is vol: wat je nu speelt wordt niet onthouden. Het spel gaat "
-        "door.");
+        "De opslag van de browser is vol: wat je nu speelt wordt pas bewaard als er weer "
+        "ruimte is. Het spel gaat door.");
   } else if (!full && !toldFailure_) {
     toldFailure_ = true;
     kavor_notice(
-        "De voortgang kan niet in deze browser worden bewaard. Het spel gaat door, maar wat je "
-        "nu speelt wordt niet onthouden.");
+        "De voortgang kan nu niet in deze browser worden bewaard; KAVOR probeert het "
+        "opnieuw. Het spel gaat door.");
   }
   throw StorageError(message.empty() ? "the browser refused its storage" : message);
 }
@@ -56,12 +58,9 @@ void BrowserStorage::write(std::string_view name, std::string_view text, bool ap
 
 void BrowserStorage::replace(std::string_view name, std::string_view text) {
   write(name, text, false);
-  // A damaged progress is kept aside under such a name before a new one is begun.
-  if (!toldDamage_ && name.find(".damaged-") != std::string_view::npos) {
-    toldDamage_ = true;
-    kavor_notice(
-        "De bewaarde voortgang was beschadigd. Hij is apart bewaard en er is een nieuwe "
-        "begonnen.");
+  if (!asidePrefix_.empty() && name.starts_with(asidePrefix_)) {
+    asidePrefix_.clear();
+    kavor_notice(asideNotice_.c_str());
   }
 }
 
@@ -70,10 +69,12 @@ void BrowserStorage::append(std::string_view name, std::string_view text) {
   write(name, text, true);
 }
 
-void BrowserStorage::exclusive(const std::function<void()>& work) {
+bool BrowserStorage::locked(const std::function<void()>& work, bool wait) {
   // One program on one thread: nesting would wait for itself.
   if (inExclusive_) throw std::logic_error("exclusive work within exclusive work");
-  if (kavor_store_lock(1) != 0) fail();
+  const int got = kavor_store_lock(wait ? 1 : 2);
+  if (got < 0) fail();
+  if (got > 0) return false;
   inExclusive_ = true;
   try {
     work();
@@ -84,23 +85,29 @@ void BrowserStorage::exclusive(const std::function<void()>& work) {
   }
   inExclusive_ = false;
   if (kavor_store_lock(0) != 0) fail();
+  return true;
+}
+
+void BrowserStorage::exclusive(const std::function<void()>& work) {
+  locked(work, true);
+}
+
+bool BrowserStorage::tryExclusive(const std::function<void()>& work) {
+  return locked(work, false);
+}
+
+std::optional<std::string> BrowserStorage::stamp(std::string_view name) {
+  std::string stamp(64, '\0');
+  const int length =
+      kavor_store_stamp(std::string(name).c_str(), stamp.data(), static_cast<int>(stamp.size()));
+  if (length < 0) fail();
+  if (length == 0) return std::nullopt;
+  stamp.resize(static_cast<std::size_t>(length));
+  return stamp;
 }
 
 Day BrowserStorage::today() {
   return kavor_store_today();
-}
-
-std::optional<PageChoices> StoredChoices() {
-  std::string name(1024, '\0');
-  const int bits = kavor_choices(name.data(), static_cast<int>(name.size()));
-  if (bits < 0) return std::nullopt;
-  name.resize(name.find('\0'));
-  PageChoices choices;
-  choices.ownList = (bits & 1) != 0;
-  choices.reverse = (bits & 2) != 0;
-  choices.learn = (bits & 4) != 0;
-  if (choices.ownList) choices.listName = name;
-  return choices;
 }
 
 }  // namespace console

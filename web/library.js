@@ -83,17 +83,33 @@ mergeInto(LibraryManager.library, {
               });
     });
   },
+  // 1 waits for the lock, 2 asks without waiting (1 back when another tab holds it), 0
+  // lets go.
   kavor_store_lock__deps: ["$Asyncify"],
   kavor_store_lock: function(hold) {
     return Asyncify.handleSleep(function(wakeUp) {
-      (hold ? Module.page.store.lock() : Module.page.store.unlock())
+      (hold ? Module.page.store.lock(hold === 1) : Module.page.store.unlock())
           .then(
-              function() {
-                wakeUp(0);
+              function(had) {
+                wakeUp(hold && !had ? 1 : 0);
               },
               function() {
                 wakeUp(-1);
               });
+    });
+  },
+  // The text's stamp, its length given back; 0 for no text.
+  kavor_store_stamp__deps: ["$Asyncify"],
+  kavor_store_stamp: function(name, stamp, capacity) {
+    var key = UTF8ToString(name);
+    return Asyncify.handleSleep(function(wakeUp) {
+      Module.page.store.stamp(key).then(
+          function(text) {
+            wakeUp(text === null ? 0 : stringToUTF8(text, stamp, capacity));
+          },
+          function() {
+            wakeUp(-1);
+          });
     });
   },
   kavor_store_error: function(message, capacity) {
@@ -102,15 +118,29 @@ mergeInto(LibraryManager.library, {
   kavor_store_today: function() {
     return Module.page.store.today();
   },
-  // The settings' choices: -1 when none were made, else 1 own list, 2 reverse, 4 learn.
-  kavor_choices: function(listName, capacity) {
+  // The settings' choices: -1 when none were made, else 1 own list, 2 reverse, 4 learn;
+  // `numbers` gets the answer's seconds, the two columns and the new pairs a day, -1 (0 for
+  // a column) where none was chosen.
+  kavor_choices: function(listName, nameCapacity, lesson, lessonCapacity, numbers) {
     var choices = Module.page.settings.choices();
     if (!choices) return -1;
-    stringToUTF8(choices.listName || "", listName, capacity);
+    stringToUTF8(choices.listName || "", listName, nameCapacity);
+    stringToUTF8(choices.lesson || "", lesson, lessonCapacity);
+    var columns = choices.columns || [0, 0];
+    var given = function(value) {
+      return typeof value === "number" ? value : -1;
+    };
+    HEAP32.set(
+        [given(choices.seconds), columns[0] | 0, columns[1] | 0, given(choices.newPerDay)],
+        numbers >> 2);
     return (choices.listName ? 1 : 0) | (choices.reverse ? 2 : 0) | (choices.learn ? 4 : 0);
   },
   // A notice for the learner, in the program's words.
   kavor_notice: function(text) {
     Module.page.notice(UTF8ToString(text));
+  },
+  // What the learner is to know while the program runs, "" once it no longer holds.
+  kavor_note: function(text) {
+    Module.page.note(UTF8ToString(text));
   },
 });

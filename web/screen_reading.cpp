@@ -67,16 +67,24 @@ void appendParts(std::string& json, const Parts& parts) {
   json += ']';
 }
 
-constexpr std::array<std::string_view, 6> ScreenNames{"other",        "title", "menu",
-                                                      "instructions", "game",  "gameOver"};
+constexpr std::array<std::string_view, 7> ScreenNames{"other", "title",    "menu",  "instructions",
+                                                      "game",  "gameOver", "missed"};
 
 // What the text field stands for on each screen: what the program waits for.
-constexpr std::array<std::string_view, 6> FieldLabels{"KAVOR",
+constexpr std::array<std::string_view, 7> FieldLabels{"KAVOR",
                                                       "Druk op een toets om te beginnen",
                                                       "Maak uw keuze: 1, 2 of 9",
                                                       "Escape: terug naar het hoofdmenu",
                                                       "Antwoord",
-                                                      "Druk op Escape"};
+                                                      "Druk op Escape",
+                                                      "Escape: terug naar het hoofdmenu"};
+
+// The pairs missed in a game in learn mode, drawn after it (shell/missed_pairs.cpp): the
+// title, a pair a row with its right answer from a column of its own, and the way back.
+constexpr int MissedTitleRow = 6, MissedTitleColumn = 5;
+constexpr std::string_view MissedTitle = "GEMIST IN DIT SPEL, MET HET GOEDE ANTWOORD";
+constexpr int MissedFirstRow = 8, MissedLastRow = 20, MissedShownColumn = 5,
+              MissedAnswerColumn = 42;
 
 // Ends a sentence: a row that ends so is not given another stop.
 bool endsSentence(const std::string& text) {
@@ -175,6 +183,7 @@ Showing whatShows(const Screen& screen) {
   }
   // The instructions are drawn over the menu.
   if (screen.shows(6, 5, "INSTRUKTIES")) return Showing::instructions;
+  if (screen.shows(MissedTitleRow, MissedTitleColumn, MissedTitle)) return Showing::missed;
   if (screen.shows(9, 34, "HOOFDMENU")) return Showing::menu;
   if (screen.shows(15, 26, "Druk op een willekeurige toets")) return Showing::title;
   return Showing::other;
@@ -215,8 +224,23 @@ std::string ScreenReader::read(const Screen& screen) {
 
 // The screen's text, for all but the game, whose parts are told one by one: told whole
 // as the screen comes up.
+// The missed pairs' screen, a sentence a pair: "Haus: huis"; the rest as it shows.
+std::vector<std::string> ScreenReader::missedLines(const Screen& screen) {
+  std::vector<std::string> lines{plainRow(screen, MissedTitleRow)};
+  for (int row = MissedFirstRow; row <= MissedLastRow; ++row) {
+    const std::string shown = textAt(screen, row, MissedShownColumn, MissedAnswerColumn - 1);
+    const std::string answer = textAt(screen, row, MissedAnswerColumn, Columns);
+    if (shown.empty()) continue;
+    lines.push_back(answer.empty() ? shown : shown + ": " + answer);
+  }
+  for (int row = MissedLastRow + 1; row <= Rows; ++row) {
+    if (std::string line = plainRow(screen, row); !line.empty()) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 void ScreenReader::readText(const Screen& screen, bool newScreen, Reading& reading) {
-  reading.lines = sentencesOf(screen);
+  reading.lines = showing_ == Showing::missed ? missedLines(screen) : sentencesOf(screen);
   if (newScreen) reading.say.push_back({spoken(reading.lines), ""});
   word_.clear();
   verdict_.clear();

@@ -14,7 +14,7 @@
 
 namespace console {
 
-enum class Showing { other, title, menu, instructions, game, gameOver };
+enum class Showing { other, title, menu, instructions, game, gameOver, missed };
 
 Showing whatShows(const Screen& screen);
 
@@ -59,6 +59,7 @@ class ScreenReader {
 
   static Field fieldOn(const Screen& screen);
   void readText(const Screen& screen, bool newScreen, Reading& reading);
+  static std::vector<std::string> missedLines(const Screen& screen);
   void readGame(const Screen& screen, bool newScreen, Reading& reading);
   static void readAnswer(const Screen& screen, const Field& field, Reading& reading);
   void readWord(const Screen& screen, const Field& field);

@@ -27,6 +27,7 @@ void kavor_end();
 void kavor_fail(const char* message);
 double kavor_hidden_seconds();
 void kavor_reading(const char* description);
+void kavor_note(const char* text);
 }
 
 namespace console {
@@ -186,6 +187,12 @@ void WebMachine::readInput(std::deque<std::string>& keys) {
 void WebMachine::waitForInput(double deadline) {
   // A wait for a key alone (WaitForKey) stays infinite: the page then sets no timer. The
   // page rounds the rest up to whole milliseconds.
+  if (note_) {
+    if (std::string note = note_(); note != noted_) {
+      noted_ = std::move(note);
+      kavor_note(noted_.c_str());
+    }
+  }
   const double milliseconds = (deadline - now()) * 1000;
   if (milliseconds > 0) kavor_wait(milliseconds);
 }

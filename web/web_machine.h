@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "console/clock.h"
@@ -45,6 +47,9 @@ class WebMachine : public Machine {
   void setLanguages(std::array<std::string, 2> languages) {
     reader_.setLanguages(std::move(languages));
   }
+  // What the learner is to know while the program runs (answers that wait to be kept),
+  // asked before each wait and shown on the page while it is not "".
+  void watchNote(std::function<std::string()> note) { note_ = std::move(note); }
 
  private:
   RunClock clock_;
@@ -58,6 +63,8 @@ class WebMachine : public Machine {
   bool shownCursor_ = false;
   std::array<Cell, Rows * Columns> shown_{};  // the cells as the page last drew them
   ScreenReader reader_;
+  std::function<std::string()> note_;
+  std::string noted_;  // the note as the page last showed it
 };
 
 }  // namespace console

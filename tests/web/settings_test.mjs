@@ -261,7 +261,7 @@ test("a list with errors shows them in the dialog, and nothing is taken", async 
   assert.equal(await page.evaluate(() => document.getElementById("settings").open), true);
   assert.match(await page.textContent("#list-state"), /fout\.txt kan niet worden gebruikt/);
   assert.deepEqual(await page.locator("#list-errors li").allTextContents(), [
-    "regel 2, kolom 5: maar een kant: de twee kanten worden gescheiden door een tab, ';' of ','",
+    "regel 2, kolom 5: maar één kant: de twee kanten worden gescheiden door een tab, ';' of ','",
     "regel 3, kolom 1: het getoonde woord is leeg",
   ]);
   await page.click("#settings-apply");
@@ -433,21 +433,45 @@ test("a store that fails does not stop the game, and the learner is told", async
   await context.close();
 });
 
-test("a lock that another tab keeps does not freeze the game", async () => {
-  const context = await shared.browser.newContext(Window);
-  const page = await newPage(context);
-  await chooseListAndLearn(page);
-  await startGame(page);
-  await answerWord(page, true);
-  // Work stopped in the middle, holding the store's lock for good.
-  await page.evaluate(() => {
-    navigator.locks.request("kavor-store", () => new Promise(() => {}));
-  });
-  await answerWord(page, false);
-  await answerWord(page, true);
-  assert.match(await page.textContent("#notice"), /niet onthouden/);
-  await context.close();
-});
+test(
+    "a lock that another tab keeps does not freeze the game, and nothing waiting is lost",
+    async () => {
+      const context = await shared.browser.newContext(Window);
+      const page = await newPage(context);
+      await chooseListAndLearn(page);
+      await startGame(page);
+      await answerWord(page, true);
+      // A second tab stopped in the middle of its work, holding the store's lock.
+      const other = await context.newPage();
+      await other.goto(shared.server.url);
+      await other.evaluate(() => {
+        navigator.locks.request("kavor-store", () => new Promise((end) => {
+                                                 window.endWork = end;
+                                               }));
+      });
+      // Each verdict comes at once: well within the patience that a wait would take.
+      for (const right of [false, true]) {
+        await fieldWaiting(page);
+        const before = Date.now();
+        await answerWord(page, right);
+        assert.ok(Date.now() - before < 1500, `a verdict took ${Date.now() - before} ms`);
+      }
+      await waitFor(
+          page,
+          () => /nog niet bewaard: 2 antwoorden/.test(document.getElementById("note").textContent),
+          "the answers that wait told");
+      assert.equal(await page.isVisible("#note"), true);
+      assert.doesNotMatch(await page.textContent("#notice"), /niet onthouden/);
+      assert.equal(answerLines(await storedProgress(page)).length, 1);
+      // Once the other tab lets go, the next answer takes the waiting ones with it.
+      await other.evaluate(() => window.endWork());
+      await answerWord(page, false);
+      await waitFor(page, () => document.getElementById("note").hidden, "the notice gone");
+      assert.deepEqual(
+          answerLines(await storedProgress(page)).map((line) => line[3]),
+          ["right", "wrong", "right", "wrong"]);
+      await context.close();
+    });
 
 test("a damaged progress is kept aside, never overwritten, and the learner is told", async () => {
   const context = await shared.browser.newContext(Window);
@@ -506,3 +530,215 @@ test("offline, the installed app takes a list and keeps its progress", async () 
   assert.deepEqual(askedSince(shared.site.server, asked), [], "the server heard nothing");
   await context.close();
 });
+
+// Applies the dialog as `choose` leaves it; the page starts anew with the choices.
+async function applySettings(page, choose) {
+  await page.click("#settings-button");
+  await choose();
+  await Promise.all([page.waitForEvent("load"), page.click("#settings-apply")]);
+  await showsText(page, 10, "KAVOR");
+}
+
+test("the time per word: ten seconds end a word at ten, and no limit shows none", async () => {
+  const timeRow = (page) => page.evaluate(() => kavor.text(18));
+  for (const {choose, kept, shows} of
+           [{
+             choose: (page) => page.fill("#answer-seconds", "10"),
+             kept: {listName: null, reverse: false, learn: false, seconds: 10},
+             shows: /Tijd\.+: +10 /,
+           },
+            {
+              choose: (page) => page.check("#no-time-limit"),
+              kept: {listName: null, reverse: false, learn: false, seconds: 0},
+              shows: /Tijd\.+: +- /,
+            },
+  ]) {
+    const context = await shared.browser.newContext(Window);
+    const page = await context.newPage();
+    await page.clock.install();
+    await page.goto(shared.server.url);
+    await showsText(page, 10, "KAVOR");
+    await applySettings(page, () => choose(page));
+    assert.deepEqual(
+        await page.evaluate(() => JSON.parse(localStorage.getItem("kavor.choices"))), kept);
+    await startGame(page);
+    await fieldWaiting(page);
+    assert.match(await timeRow(page), shows);
+    const verdict = () => page.evaluate(() => kavor.text(21).trim());
+    await page.clock.fastForward(9400);
+    await page.waitForTimeout(200);
+    assert.equal(await verdict(), "", "nothing judged before the time is up");
+    await page.clock.fastForward(1000);
+    if (kept.seconds === 10) {
+      await waitFor(page, () => kavor.text(21).trim() === "TIJD IS OM", "the time-out at 10 s");
+    } else {
+      // Ten minutes on, the word still waits for its answer, and no countdown shows.
+      await page.clock.fastForward(600000);
+      await page.waitForTimeout(200);
+      assert.equal(await verdict(), "");
+      assert.match(await timeRow(page), shows);
+    }
+    // The dialog opens on the choice made.
+    await page.keyboard.press("Escape");
+    await page.click("#settings-button");
+    assert.equal(await page.isChecked("#no-time-limit"), kept.seconds === 0);
+    if (kept.seconds) assert.equal(await page.inputValue("#answer-seconds"), "10");
+    await context.close();
+  }
+});
+
+test("a time out of bounds is not taken, and a plain choice of 45 keeps nothing", async () => {
+  const context = await shared.browser.newContext(Window);
+  const page = await newPage(context);
+  await page.click("#settings-button");
+  assert.equal(await page.inputValue("#answer-seconds"), "45");
+  assert.equal(await page.inputValue("#new-per-day"), "20");
+  for (const seconds of ["4", "601"]) {
+    await page.fill("#answer-seconds", seconds);
+    await page.click("#settings-apply");
+    assert.match(await page.textContent("#settings-state"), /Seconden per woord: 5 tot 600/);
+  }
+  await page.fill("#answer-seconds", "45");
+  await page.click("#settings-apply");
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => localStorage.length), 0);
+  await context.close();
+});
+
+test("a list's columns are chosen, and its errors are counted in full", async () => {
+  const context = await shared.browser.newContext(Window);
+  const page = await newPage(context);
+  const Columns = {
+    name: "drie kolommen.txt",
+    mimeType: "text/plain",
+    buffer: Buffer.from(Pairs.map(([g, d], i) => `${g}\tnoot ${i}\t${d}\n`).join("")),
+  };
+  await applySettings(page, async () => {
+    await page.fill("#shown-column", "1");
+    await page.fill("#answer-column", "3");
+    await page.setInputFiles("#list-file", Columns);
+    await waitFor(
+        page, () => document.getElementById("list-state").textContent.includes("6 woordparen"),
+        "the list read from its first and third column");
+  });
+  assert.deepEqual(
+      await page.evaluate(() => JSON.parse(localStorage.getItem("kavor.choices"))),
+      {listName: "drie kolommen.txt", columns: [1, 3], reverse: false, learn: false});
+  await startGame(page);
+  // The third column is the answer.
+  await answerWord(page, true);
+
+  // A list with more errors than are shown says how many there are in all.
+  await page.keyboard.press("Escape");
+  await page.click("#settings-button");
+  await page.fill("#shown-column", "");
+  await page.fill("#answer-column", "");
+  const lines = Array.from({length: 25}, (_, i) => `woord${i}`).join("\n");
+  await page.setInputFiles(
+      "#list-file", {name: "fout.txt", mimeType: "text/plain", buffer: Buffer.from(lines)});
+  await waitFor(
+      page, () => document.querySelectorAll("#list-errors li").length === 21, "the errors shown");
+  const shown = await page.locator("#list-errors li").allTextContents();
+  assert.match(shown[0], /^regel 1, kolom 7: maar één kant/);
+  assert.equal(shown[20], "de eerste 20 van 25 fouten staan hier");
+
+  // A KVTML file is refused in Dutch where the page reads none.
+  await page.setInputFiles("#list-file", {
+    name: "les.kvtml",
+    mimeType: "application/xml",
+    buffer: Buffer.from("<?xml version=\"1.0\"?><kvtml version=\"2.0\"></kvtml>"),
+  });
+  await waitFor(
+      page, () => document.getElementById("list-state").textContent.includes("les.kvtml"),
+      "the KVTML file read");
+  assert.match(await page.textContent("#list-state"), /les\.kvtml kan niet worden gebruikt/);
+  assert.match(await page.textContent("#list-errors"), /deze pagina leest geen KVTML-bestanden/);
+  await context.close();
+});
+
+test("the lesson and the new pairs a day are kept with the choices", async () => {
+  const context = await shared.browser.newContext(Window);
+  const page = await newPage(context);
+  await applySettings(page, async () => {
+    await page.setInputFiles("#list-file", ListFile);
+    await waitFor(
+        page, () => document.getElementById("list-state").textContent.includes("6 woordparen"),
+        "the list's pairs counted");
+    await page.fill("#lesson", "Les 1");
+    await page.check("#learn");
+    await page.fill("#new-per-day", "2");
+  });
+  assert.deepEqual(
+      await page.evaluate(() => JSON.parse(localStorage.getItem("kavor.choices"))),
+      {listName: "eigen lijst.csv", lesson: "Les 1", reverse: false, learn: true, newPerDay: 2});
+  // Two new pairs today, as the menu's day's work says.
+  await page.keyboard.press("Enter");
+  await showsText(page, 9, "HOOFDMENU");
+  await waitFor(
+      page,
+      () => Array.from({length: 25}, (_, i) => kavor.text(i + 1)).join("\n").includes("nieuw: 2,"),
+      "the day's new pairs under the menu");
+  await page.click("#settings-button");
+  assert.equal(await page.inputValue("#lesson"), "Les 1");
+  assert.equal(await page.inputValue("#new-per-day"), "2");
+  await context.close();
+});
+
+test("a progress file larger than the store holds is not read", async () => {
+  const context = await shared.browser.newContext(Window);
+  const page = await newPage(context);
+  await page.click("#settings-button");
+  // A file that says it is a byte over the limit; reading any of it fails the test.
+  await page.evaluate(() => {
+    const input = document.getElementById("progress-file");
+    const file = new File(["x"], "groot");
+    Object.defineProperty(file, "size", {value: 64 * 1024 * 1024 + 1});
+    file.arrayBuffer = () => {
+      throw new Error("read");
+    };
+    Object.defineProperty(input, "files", {value: [file]});
+    input.dispatchEvent(new Event("change"));
+  });
+  assert.equal(
+      await page.textContent("#progress-state"),
+      "groot is groter dan 64 MB en wordt niet gelezen.");
+  await context.close();
+});
+
+test(
+    "each answer is one strictly durable transaction, and counts up the progress's stamp",
+    async () => {
+      const context = await shared.browser.newContext(Window);
+      const page = await newPage(context);
+      await chooseListAndLearn(page);
+      await page.evaluate(() => {
+        window.writes = [];
+        const open = IDBDatabase.prototype.transaction;
+        IDBDatabase.prototype.transaction = function(stores, mode, options) {
+          if (mode === "readwrite") window.writes.push({stores: [stores].flat(), ...options});
+          return open.call(this, stores, mode, options);
+        };
+      });
+      const stamp = () => page.evaluate(
+          () => new Promise((resolve) => {
+            const open = indexedDB.open("kavor");
+            open.onsuccess = () => {
+              const get = open.result.transaction("stamps").objectStore("stamps").get("progress");
+              get.onsuccess = () => {
+                open.result.close();
+                resolve(get.result);
+              };
+            };
+          }));
+      await startGame(page);
+      await answerWord(page, true);
+      const [length, count] = (await stamp()).split(":").map(Number);
+      assert.equal(length, new TextEncoder().encode(await storedProgress(page)).length);
+      const before = await page.evaluate(() => window.writes.length);
+      await answerWord(page, false);
+      await waitFor(page, () => window.writes.length > 0, "the answer written");
+      const writes = (await page.evaluate(() => window.writes)).slice(before);
+      assert.deepEqual(writes, [{stores: ["texts", "stamps"], durability: "strict"}]);
+      assert.equal(Number((await stamp()).split(":")[1]), count + 1);
+      await context.close();
+    });

@@ -1,6 +1,8 @@
-// The learner's choices in the settings, kept in localStorage: the list's name, the
-// direction and learning. None kept is the plain game. Room for more choices: each is a
-// field of the one object.
+// The learner's choices in the settings, kept in localStorage: the list's name, its
+// columns and lesson, the direction, the seconds to answer a word, learning and its new
+// pairs a day. None kept is the plain game; a number left at the program's own value (or
+// no column, no lesson) is kept as none. Each choice is a field of the one object
+// (web/page_choices.h reads them).
 const ChoicesKey = "kavor.choices";
 
 function storedChoices() {
@@ -14,7 +16,10 @@ function storedChoices() {
 
 // Keeps `chosen`; the plain game's choices are kept as none.
 function keepChoices(chosen) {
-  if (!chosen.listName && !chosen.reverse && !chosen.learn) {
+  for (const name of ["columns", "lesson", "seconds", "newPerDay"]) {
+    if (chosen[name] === null || chosen[name] === "") delete chosen[name];
+  }
+  if (!chosen.listName && !chosen.reverse && !chosen.learn && chosen.seconds === undefined) {
     localStorage.removeItem(ChoicesKey);
   } else {
     localStorage.setItem(ChoicesKey, JSON.stringify(chosen));

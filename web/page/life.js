@@ -124,6 +124,7 @@ const page = {
   settings,
   store: settings.store,
   notice: notice.show,
+  note: notice.note,
   start(look) {
     screen.start(look);
     layout.start(look, screen.fit);

@@ -30,16 +30,21 @@ function createProgram() {
   return {
     listLimit: () => Module._kavor_list_limit(),
     lockPatience: () => Module._kavor_lock_patience(),
-    // {usable, state, errors}: `bytes` is null for a file that was too large to read.
-    readList: (name, bytes, size, reverse) => withCopies(
-        [name, bytes ?? none],
-        (n, b) => Module._kavor_read_list(n, b, bytes ? bytes.length : size, reverse ? 1 : 0)),
+    textLimit: () => Module._kavor_text_limit(),
+    // {seconds: [plain, fewest, most], newPerDay: [plain, fewest, most]}
+    choiceBounds: () => withCopies([], () => Module._kavor_choice_bounds()),
+    // {usable, state, errors, errorCount}: `bytes` is null for a file that was too large to
+    // read. `how` is {reverse, columns: [shown, answer] (0 for the first two), lesson}.
+    readList: (name, bytes, size, {reverse, columns, lesson}) => withCopies(
+        [name, bytes ?? none, lesson],
+        (n, b, l) => Module._kavor_read_list(
+            n, b, bytes ? bytes.length : size, reverse ? 1 : 0, columns[0], columns[1], l)),
     // {text}: the report, or why there is none. `progress` is null where none is kept.
-    report: ({progress, list, listName, reverse}) => withCopies(
-        [progress ?? none, list ?? none, listName ?? ""],
-        (p, l, n) => Module._kavor_report(
+    report: ({progress, list, listName, reverse, columns, lesson, newPerDay}) => withCopies(
+        [progress ?? none, list ?? none, listName ?? "", lesson],
+        (p, l, n, s) => Module._kavor_report(
             p, progress ? progress.length : -1, l, list ? list.length : 0, list ? 1 : 0,
-            reverse ? 1 : 0, n)),
+            reverse ? 1 : 0, n, columns[0], columns[1], s, newPerDay)),
     // {text}: the file compacted, or {error}.
     progressFile: (bytes, name) =>
         withCopies([bytes, name], (b, n) => Module._kavor_progress_file(b, bytes.length, n)),

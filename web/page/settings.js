@@ -1,6 +1,7 @@
 // The settings: a dialog, opened by a button beside the screen, where the learner picks a
-// word list (or drops its file on the page), the direction and learning, looks at the
-// progress and saves it to a file or reads one back. The program reads the lists and the
+// word list (or drops its file on the page) with its columns and lesson, the direction, the
+// seconds to answer a word, learning and its new pairs a day, looks at the progress and
+// saves it to a file or reads one back. The program reads the lists and the
 // progress and says what to show (web/page/program.js); this keeps the dialog.
 //
 // The choices live in localStorage (web/page/choices.js), the list and the progress in the
@@ -9,13 +10,24 @@
 function createSettings({button, dialog, notice, typing, program}) {
   const field = (id) => document.getElementById(id);
   const listFile = field("list-file"), learn = field("learn");
+  const shownColumn = field("shown-column"), answerColumn = field("answer-column");
+  const lesson = field("lesson"), seconds = field("answer-seconds");
+  const noTimeLimit = field("no-time-limit"), newPerDay = field("new-per-day");
+  const numbers = [shownColumn, answerColumn, seconds, newPerDay];
   const settingsState = field("settings-state");
-  const store = createStore({patience: program.lockPatience});
+  const store = createStore({patience: program.lockPatience, limit: program.textLimit});
   const checked = (name) => dialog.querySelector(`input[name=${name}]:checked`).value;
   const reverse = () => checked("direction") === "reverse";
   const ownList = () => checked("list") === "own";
+  // The columns asked, the other one as it is where only one is: none for the first two.
+  const columns = () => shownColumn.value || answerColumn.value ?
+      [Number(shownColumn.value || 1), Number(answerColumn.value || 2)] :
+      null;
+  const how = () =>
+      ({reverse: reverse(), columns: columns() ?? [0, 0], lesson: lesson.value.trim()});
+  let bounds = null;  // the program's, asked once the dialog first opens
   const list = createListChoice(
-      {program, listState: field("list-state"), listErrors: field("list-errors"), reverse});
+      {program, listState: field("list-state"), listErrors: field("list-errors"), how});
   const progress = createProgressPanel({
     program,
     store,
@@ -24,7 +36,12 @@ function createSettings({button, dialog, notice, typing, program}) {
     reverse,
     list: () => {
       const chosen = ownList() ? list.chosen() : null;
-      return {list: chosen?.bytes ?? null, listName: chosen?.name ?? null};
+      return {
+        list: chosen?.bytes ?? null,
+        listName: chosen?.name ?? null,
+        ...how(),
+        newPerDay: Number(newPerDay.value) || 0
+      };
     },
   });
   let restartAfterGame = false;
@@ -39,6 +56,19 @@ function createSettings({button, dialog, notice, typing, program}) {
     dialog.querySelector(`input[name=list][value=${now?.listName ? "own" : "built-in"}]`).checked =
         true;
     learn.checked = Boolean(now?.learn);
+    if (!bounds) {
+      bounds = program.choiceBounds();
+      [seconds.min, seconds.max] = bounds.seconds.slice(1);
+      [newPerDay.min, newPerDay.max] = bounds.newPerDay.slice(1);
+    }
+    const [shown, answer] = now?.columns ?? ["", ""];
+    shownColumn.value = shown;
+    answerColumn.value = answer;
+    lesson.value = now?.lesson ?? "";
+    noTimeLimit.checked = now?.seconds === 0;
+    seconds.value = now?.seconds || bounds.seconds[0];
+    seconds.disabled = noTimeLimit.checked;
+    newPerDay.value = now?.newPerDay ?? bounds.newPerDay[0];
     listFile.value = "";
     if (!list.chosen() && now?.listName) {
       store.read("list").then((bytes) => {
@@ -58,10 +88,22 @@ function createSettings({button, dialog, notice, typing, program}) {
                                                   "Kies eerst een bestand met een eigen lijst.";
       return false;
     }
+    const wrong = numbers.find((input) => !input.disabled && !input.checkValidity());
+    if (wrong) {
+      settingsState.textContent =
+          `${wrong.labels[0].textContent.trim()}: ${wrong.min} tot ${wrong.max}.`;
+      return false;
+    }
+    const time = noTimeLimit.checked ? 0 : Number(seconds.value);
+    const perDay = Number(newPerDay.value);
     const chosen = {
       listName: ownList() ? list.chosen().name : null,
+      columns: ownList() ? columns() : null,
+      lesson: ownList() ? lesson.value.trim() : null,
       reverse: reverse(),
-      learn: learn.checked
+      seconds: time === bounds.seconds[0] ? null : time,
+      learn: learn.checked,
+      newPerDay: learn.checked && perDay !== bounds.newPerDay[0] ? perDay : null,
     };
     try {
       if (chosen.listName) await store.write("list", list.chosen().bytes, false);
@@ -98,16 +140,20 @@ function createSettings({button, dialog, notice, typing, program}) {
     });
     field("progress-file").addEventListener("change", (event) => {
       const file = event.target.files[0];
-      if (file) progress.read(file, screen === "game" || screen === "gameOver");
+      if (file) progress.read(file, ["game", "gameOver", "missed"].includes(screen));
       event.target.value = "";
     });
     field("progress-save").addEventListener("click", progress.save);
-    for (const input of dialog.querySelectorAll("input[type=radio]")) {
+    for (const input of dialog.querySelectorAll(
+             "input[type=radio], #shown-column, #answer-column, #lesson, #new-per-day")) {
       input.addEventListener("change", () => {
         list.reread();
         progress.show();
       });
     }
+    noTimeLimit.addEventListener("change", () => {
+      seconds.disabled = noTimeLimit.checked;
+    });
     dialog.addEventListener("submit", (event) => {
       event.preventDefault();
       if (event.submitter?.value !== "apply") return close();
@@ -140,7 +186,8 @@ function createSettings({button, dialog, notice, typing, program}) {
       screen = name;
       // The game and its closing screen, with the final score, stay until the learner
       // leaves them; the choices take effect on the screen that follows.
-      if (restartAfterGame && name !== "game" && name !== "gameOver") location.reload();
+      // So do the pairs missed in it.
+      if (restartAfterGame && !["game", "gameOver", "missed"].includes(name)) location.reload();
     },
   };
 }

@@ -1,11 +1,11 @@
 // The settings' word list: the file chosen or dropped, read by the program, and what it
-// said of it. `reverse()` gives the direction chosen.
-function createListChoice({program, listState, listErrors, reverse}) {
+// said of it. `how()` gives the direction, the columns and the lesson chosen.
+function createListChoice({program, listState, listErrors, how}) {
   // The list chosen: {name, bytes, size, reading}, its bytes null when too large to read.
   let pending = null;
 
   function read() {
-    pending.reading = program.readList(pending.name, pending.bytes, pending.size, reverse());
+    pending.reading = program.readList(pending.name, pending.bytes, pending.size, how());
   }
 
   function show() {
@@ -39,7 +39,7 @@ function createListChoice({program, listState, listErrors, reverse}) {
       read();
       show();
     },
-    // Read again, for another direction.
+    // Read again, for another direction, other columns or another lesson.
     reread() {
       if (pending) read();
       show();

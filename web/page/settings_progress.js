@@ -66,6 +66,12 @@ function createProgressPanel({program, store, view, state, list, reverse}) {
           `Tijdens een spel kan geen voortgang worden gelezen. Lees ${file.name} na het spel in.`;
       return;
     }
+    // As large as the store holds at most, and no byte of a larger one is read.
+    if (file.size > program.textLimit()) {
+      state.textContent = `${file.name} is groter dan ${program.textLimit() / 1048576} MB ` +
+          "en wordt niet gelezen.";
+      return;
+    }
     state.textContent = "";
     const checked = program.progressFile(new Uint8Array(await file.arrayBuffer()), file.name);
     if (checked.error) {
