@@ -94,6 +94,7 @@ class ProgressStore {
   bool flush(bool wait);
   void writeWaiting();
   void refuse(const std::string& reason);
+  std::string NoNumberLeft() const;
   void note(std::string message) { notes_.push_back(std::move(message)); }
   GameNumber current(GameNumber game) const;
 
