@@ -48,6 +48,10 @@ void Progress::record(std::int64_t game, Day day, Judgement judgement, const Wor
   const bool isNew = found == byKey.end();
   if (isNew) found = byKey.emplace(key, PairProgress{}).first;
   PairProgress& p = found->second;
+  if (counted && !isNew && day > p.lastAsked && IsDue(p, day)) {
+    ++record.dueAnswers;
+    if (judgement == Judgement::right) ++record.dueRight;
+  }
   if (judgement == Judgement::right) {
     if (counted) ++record.right;
     CountOne(p.right);

@@ -47,6 +47,10 @@ struct GameRecord {
   std::int64_t wrong = 0;  // time-outs included
   std::int64_t timeOuts = 0;
   std::int64_t milliseconds = 0;  // the time its answers took, word shown to Enter or time-out
+  // How much is really remembered: the answers to pairs that were due, each the pair's
+  // first answer of its day, and how many of them were right.
+  std::int64_t dueAnswers = 0;
+  std::int64_t dueRight = 0;
   bool operator==(const GameRecord&) const = default;
 };
 
@@ -59,7 +63,8 @@ struct Progress {
 
   const PairProgress* find(Direction direction, const WordPair& pair) const;
   // Counts the answer, which took `milliseconds` from the word shown to Enter or time-out,
-  // in its game and its pair, and moves the pair in the schedule.
+  // in its game and its pair, and moves the pair in the schedule. The pair's first answer
+  // of a day on which it was due counts among the game's due answers too.
   void record(std::int64_t game, Day day, Judgement judgement, const WordPair& pair,
               std::int64_t milliseconds);
 };
