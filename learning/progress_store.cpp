@@ -42,6 +42,7 @@ ProgressStore::GameNumber ProgressStore::current(GameNumber game) const {
 }
 
 void ProgressStore::load(Moment moment) {
+  ++generation_;
   const std::string where = storage_.describe(Name);
   std::optional<std::string> text;
   try {
@@ -122,6 +123,7 @@ void ProgressStore::setAsideDamaged(const std::string& text, const std::string& 
   }
   note(std::move(message));
   progress_ = readable;
+  ++generation_;
   progress_.compactable = false;
   stamp_ = storage_.stamp(Name);
 }

@@ -377,6 +377,46 @@ TEST(LearningChooser, KeepsEachAnswersTimeAndTheMissesOfTheGame) {
   EXPECT_EQ(chooser.missed(), (std::vector<std::size_t>{*first, *second}));
 }
 
+// The list's records are found once and kept from game to game: a pair's first answer
+// joins them at once, and another program's answers, read at the next game's start, are
+// counted as the progress has them.
+TEST(LearningChooser, TheRecordsKeptFromGameToGameAreThoseOfTheProgress) {
+  console::MemoryStorage storage(Today);
+  learning::ProgressStore store(storage);
+  learning::LearningChooser chooser(store, Direction::forward, "test.txt", 10);
+  const game::GameWords words{Pairs(20), true, {}};
+  console::VirtualConsole vc;
+  chooser.startGame(words);
+  std::set<std::size_t> mine;
+  for (int i = 0; i < 3; ++i) {
+    const auto pair = chooser.nextWord();
+    ASSERT_TRUE(pair);
+    mine.insert(*pair);
+    chooser.judged(*pair, Judgement::right, 900);
+  }
+  EXPECT_EQ(chooser.dayWork(words), (learning::DayWork{0, 7, 0}));
+  // Another KAVOR answers three more new pairs meanwhile.
+  std::set<std::size_t> theirs;
+  {
+    learning::ProgressStore other(storage);
+    const auto game = other.startGame(Direction::forward, "test.txt");
+    for (std::size_t i = 0; theirs.size() < 3; ++i) {
+      if (mine.contains(i)) continue;
+      theirs.insert(i);
+      other.record(game, Judgement::right, words.pairs[i], 900);
+    }
+  }
+  chooser.startGame(words);
+  EXPECT_EQ(chooser.dayWork(words), (learning::DayWork{0, 4, 0}));
+  for (int i = 0; i < 4; ++i) {
+    const auto pair = chooser.nextWord();
+    ASSERT_TRUE(pair);
+    EXPECT_FALSE(mine.contains(*pair) || theirs.contains(*pair)) << "new first: " << *pair;
+    chooser.judged(*pair, Judgement::right, 900);
+  }
+  EXPECT_EQ(chooser.dayWork(words), (learning::DayWork{0, 0, 0}));
+}
+
 // ---- The game's side, on the virtual machine ----
 
 // Records what the game tells it and gives the pairs of a fixed list, then nothing more.
