@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "console/storage.h"
@@ -54,9 +55,23 @@ struct GameRecord {
   bool operator==(const GameRecord&) const = default;
 };
 
+// The hash and equality of a pair's key (PairKey), which also take the pair itself, so
+// that a pair's record is found without making its key.
+struct PairKeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const;
+  std::size_t operator()(const WordPair& pair) const;
+};
+struct PairKeyEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+  bool operator()(const WordPair& pair, std::string_view key) const;
+  bool operator()(std::string_view key, const WordPair& pair) const { return (*this)(pair, key); }
+};
+
 struct Progress {
   // By direction, then by the pair's texts (PairKey).
-  std::array<std::unordered_map<std::string, PairProgress>, 2> pairs;
+  std::array<std::unordered_map<std::string, PairProgress, PairKeyHash, PairKeyEqual>, 2> pairs;
   std::map<std::int64_t, GameRecord> games;  // by number
   // The text holds lines that compacting would fold (answers, or an unfinished last line).
   bool compactable = false;
