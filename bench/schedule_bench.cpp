@@ -359,9 +359,10 @@ void TimeChoosing(int runs) {
       "both", [&] { lookUp(), choose(); }, 0);
 
   // A game's start as the program makes it: LearningChooser on a store of that progress,
-  // the game begun in it (its line kept), the records found, the words chosen. The first
-  // game of a run finds every record; the games after it keep them, finding only those of
-  // pairs first answered meanwhile, while the progress is not read anew.
+  // the game begun in it (its line kept), the words chosen among the list's records. The
+  // records are found once a run, for the menu's day's work before the first game, and
+  // kept from game to game while the progress is not read anew (the pairs first answered
+  // in a game found as they are answered).
   // A store in memory whose stamp is its length and writes, as a file's is its size and
   // time (the memory store's own hashes its whole text, which no file system does).
   struct Storage : console::MemoryStorage {
@@ -377,21 +378,21 @@ void TimeChoosing(int runs) {
   const game::GameWords words{pairs, true, {}};
   console::VirtualConsole vc;  // the chooser's random numbers
   time(
-      "a game's start, the first of a run",
+      "the menu's day's work, records found (once a run)",
+      [&] { learning::LearningChooser(store, Direction::forward, "bench").dayWork(words); }, 0);
+  std::optional<learning::LearningChooser> chooser;
+  time(
+      "a game's start after the menu", [&] { chooser->startGame(words); }, 5,
       [&] {
-        learning::LearningChooser first(store, Direction::forward, "bench");
-        first.startGame(words);
-      },
-      0);
-  learning::LearningChooser chooser(store, Direction::forward, "bench");
-  chooser.startGame(words);
+        chooser.emplace(store, Direction::forward, "bench");
+        chooser->dayWork(words);
+      });
   // Before each: a whole game's answers, the day's new pairs among them.
   auto play = [&] {
-    while (const auto pair = chooser.nextWord()) chooser.judged(*pair, Judgement::right, 3000);
+    while (const auto pair = chooser->nextWord()) chooser->judged(*pair, Judgement::right, 3000);
   };
   time(
-      "a game's start after a game, as the program makes it", [&] { chooser.startGame(words); }, 5,
-      play);
+      "a game's start after a game", [&] { chooser->startGame(words); }, 5, play);
   if (chosen != static_cast<std::size_t>(game::WordsPerGame)) {
     std::printf("(chose %zu words, not %d)\n", chosen, game::WordsPerGame);
   }
