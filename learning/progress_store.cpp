@@ -202,10 +202,9 @@ void ProgressStore::writeWaiting() {
       text += GameStartLine(game);
       written.insert(number);
     }
-    if (!line.start) {
+    if (!line.start)
       text += AnswerLine(number, line.day, line.judgement, line.pair, line.milliseconds);
-      ++answers;
-    }
+    answers += !line.start;
   }
   if (text.empty()) {
     // Nothing that can be written.
