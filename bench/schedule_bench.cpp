@@ -3,7 +3,10 @@
 // 90, the pairs each recalls with at least 90 % per 1,000 answers given. The learners
 // forget by a model of this bench's own, two of them: FSRS-6 with each learner's
 // parameters drawn around the published defaults, and a simpler exponential forgetting
-// with a difficulty per pair. Then the time to choose a game's words from 100,000 pairs.
+// with a difficulty per pair. The new schedule is the program's own: learning/schedule.h
+// behind ChooseWords and GameOrder; the ladder is learning/box_ladder.h behind the old rules
+// of choosing (which learning no longer has, so they are kept here). Then the time a game's
+// start takes, as LearningChooser does it, on a progress of 100,000 pairs.
 //   kavor_bench_schedule [runs]
 #include <algorithm>
 #include <array>
@@ -12,13 +15,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "console/memory_storage.h"
+#include "console/virtual_machine.h"
 #include "game/game.h"
+#include "learning/box_ladder.h"
 #include "learning/learning_chooser.h"
 #include "learning/progress.h"
+#include "learning/progress_format.h"
+#include "learning/progress_store.h"
 #include "learning/schedule.h"
 
 namespace {
@@ -189,13 +198,8 @@ Outcome PlayNew(const Forgetting& model, std::mt19937_64& random) {
     while (const auto next = order.next()) {
       const bool right = Answer(model, memory[*next], *next, day, random);
       const Judgement judgement = right ? Judgement::right : Judgement::wrong;
-      const bool first = records[*next] == nullptr;
       progress.record(day + 1, day, judgement, pairs[*next], 3000);
-      if (first) {
-        auto& record = progress.pairs[0][learning::PairKey(pairs[*next])];
-        record.firstAsked = day;
-        records[*next] = &record;
-      }
+      if (!records[*next]) records[*next] = progress.find(Direction::forward, pairs[*next]);
       order.judged(*next, judgement);
       ++answers;
     }
@@ -203,15 +207,12 @@ Outcome PlayNew(const Forgetting& model, std::mt19937_64& random) {
   return Recalled(model, memory, Days, answers);
 }
 
-// The program before: Leitner's five boxes (0, 1, 3, 7, 14 days), each game 50 words, the
-// pairs missed last time first but a fifth of new pairs, no miss back in the same game.
-struct Ladder {
-  int box = 0;  // 0: never asked
-  Day last = 0;
-};
-constexpr std::array<int, 6> LadderDays{0, 0, 1, 3, 7, 14};
+// The program before: Leitner's five boxes (learning/box_ladder.h), each game 50 words,
+// the pairs missed last time first but a fifth of new pairs, no miss back in the same game.
+// These rules of choosing are the old chooser's, which learning no longer has.
+using Ladder = std::vector<std::optional<learning::BoxRung>>;  // none: never asked
 
-std::vector<std::size_t> LadderGame(const std::vector<Ladder>& ladder, Day today,
+std::vector<std::size_t> LadderGame(const Ladder& ladder, Day today,
                                     const std::function<double()>& random) {
   const std::size_t wanted = game::WordsPerGame;
   auto shuffle = [&](std::vector<std::size_t>& items) {
@@ -222,27 +223,26 @@ std::vector<std::size_t> LadderGame(const std::vector<Ladder>& ladder, Day today
   };
   std::vector<std::size_t> missed, fresh, due, later;
   for (std::size_t i = 0; i < ladder.size(); ++i) {
-    const Ladder& p = ladder[i];
-    if (p.box == 0) {
+    const auto& p = ladder[i];
+    if (!p) {
       fresh.push_back(i);
-    } else if (today >= p.last + LadderDays[static_cast<std::size_t>(p.box)]) {
-      (p.box == 1 ? missed : due).push_back(i);
+    } else if (learning::BoxLadderIsDue(*p, today)) {
+      (p->box == 1 ? missed : due).push_back(i);
     } else {
       later.push_back(i);
     }
   }
   for (auto* group : {&missed, &fresh, &due, &later}) shuffle(*group);
-  std::stable_sort(missed.begin(), missed.end(),
-                   [&](std::size_t a, std::size_t b) { return ladder[a].last > ladder[b].last; });
-  std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
-    if (ladder[a].box != ladder[b].box) return ladder[a].box < ladder[b].box;
-    return ladder[a].last < ladder[b].last;
+  std::stable_sort(missed.begin(), missed.end(), [&](std::size_t a, std::size_t b) {
+    return ladder[a]->lastAsked > ladder[b]->lastAsked;
   });
-  auto dueDay = [&](std::size_t i) {
-    return ladder[i].last + LadderDays[static_cast<std::size_t>(ladder[i].box)];
-  };
-  std::stable_sort(later.begin(), later.end(),
-                   [&](std::size_t a, std::size_t b) { return dueDay(a) < dueDay(b); });
+  std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
+    if (ladder[a]->box != ladder[b]->box) return ladder[a]->box < ladder[b]->box;
+    return ladder[a]->lastAsked < ladder[b]->lastAsked;
+  });
+  std::stable_sort(later.begin(), later.end(), [&](std::size_t a, std::size_t b) {
+    return learning::BoxLadderDueDay(*ladder[a]) < learning::BoxLadderDueDay(*ladder[b]);
+  });
   const std::size_t newShare = std::min(fresh.size(), wanted / 5);
   const std::size_t missedFirst = std::min(missed.size(), wanted - newShare);
   std::vector<std::size_t> order;
@@ -262,22 +262,17 @@ std::vector<std::size_t> LadderGame(const std::vector<Ladder>& ladder, Day today
 }
 
 Outcome PlayLadder(const Forgetting& model, std::mt19937_64& random) {
-  std::vector<Ladder> ladder(ListPairs);
+  Ladder ladder(ListPairs);
   std::vector<Memory> memory(ListPairs);
   auto draw = [&] { return std::uniform_real_distribution<double>(0, 1)(random); };
   long long answers = 0;
   for (Day day = 0; day < Days; ++day) {
     for (const std::size_t i : LadderGame(ladder, day, draw)) {
       const bool right = Answer(model, memory[i], i, day, random);
-      Ladder& p = ladder[i];
-      if (!right) {
-        p.box = 1;
-      } else if (p.box == 0) {
-        p.box = 2;
-      } else if (day >= p.last + LadderDays[static_cast<std::size_t>(p.box)]) {
-        p.box = std::min(p.box + 1, 5);
-      }
-      p.last = day;
+      const bool isNew = !ladder[i];
+      if (isNew) ladder[i].emplace();
+      learning::BoxLadderReschedule(*ladder[i], isNew, right ? Judgement::right : Judgement::wrong,
+                                    day);
       ++answers;
     }
   }
@@ -335,9 +330,11 @@ void TimeChoosing(int runs) {
         learning::ChooseWords(records, Today, game::WordsPerGame, learning::NewPairsPerDay, draw)
             .size();
   };
-  auto time = [&](const char* what, const std::function<void()>& work, double limit) {
+  auto time = [&](const char* what, const std::function<void()>& work, double limit,
+                  const std::function<void()>& before = {}) {
     std::vector<double> times;
     for (int run = 0; run < std::max(runs, 5) * 4; ++run) {
+      if (before) before();
       const auto start = std::chrono::steady_clock::now();
       work();
       times.push_back(
@@ -356,10 +353,46 @@ void TimeChoosing(int runs) {
   std::printf("\n| %-52s | %-27s | limit |\n|---|---|---|\n", "100,000 pairs, 9 in 10 asked",
               "median [range]");
   lookUp();
-  time("choosing a game's words among their records", choose, 5);
+  time("choosing a game's words among their records", choose, 0);
   time("looking their records up in the progress", lookUp, 0);
   time(
-      "both, as a game's start does", [&] { lookUp(), choose(); }, 0);
+      "both", [&] { lookUp(), choose(); }, 0);
+
+  // A game's start as the program makes it: LearningChooser on a store of that progress,
+  // the game begun in it (its line kept), the words chosen among the list's records. The
+  // records are found once a run, for the menu's day's work before the first game, and
+  // kept from game to game while the progress is not read anew (the pairs first answered
+  // in a game found as they are answered).
+  // A store in memory whose stamp is its length and writes, as a file's is its size and
+  // time (the memory store's own hashes its whole text, which no file system does).
+  struct Storage : console::MemoryStorage {
+    using MemoryStorage::MemoryStorage;
+    std::optional<std::string> stamp(std::string_view name) override {
+      const auto found = texts().find(name);
+      if (found == texts().end()) return std::nullopt;
+      return std::to_string(found->second.size()) + ":" + std::to_string(writes());
+    }
+  } storage(Today);
+  storage.texts()["progress"] = learning::WriteProgress(progress);
+  learning::ProgressStore store(storage);
+  const game::GameWords words{pairs, true, {}};
+  console::VirtualConsole vc;  // the chooser's random numbers
+  time(
+      "the menu's day's work, records found (once a run)",
+      [&] { learning::LearningChooser(store, Direction::forward, "bench").dayWork(words); }, 0);
+  std::optional<learning::LearningChooser> chooser;
+  time(
+      "a game's start after the menu", [&] { chooser->startGame(words); }, 5,
+      [&] {
+        chooser.emplace(store, Direction::forward, "bench");
+        chooser->dayWork(words);
+      });
+  // Before each: a whole game's answers, the day's new pairs among them.
+  auto play = [&] {
+    while (const auto pair = chooser->nextWord()) chooser->judged(*pair, Judgement::right, 3000);
+  };
+  time(
+      "a game's start after a game", [&] { chooser->startGame(words); }, 5, play);
   if (chosen != static_cast<std::size_t>(game::WordsPerGame)) {
     std::printf("(chose %zu words, not %d)\n", chosen, game::WordsPerGame);
   }

@@ -167,13 +167,18 @@ void GameOrder::judged(std::size_t pair, Judgement judgement) {
   again_.push_back({pair, std::min(given_ + between, words_)});
 }
 
-ListProgress LearningChooser::records(const game::GameWords& words) const {
-  ListProgress records;
-  records.reserve(words.pairs.size());
-  for (const WordPair& pair : words.pairs) {
-    records.push_back(store_.progress().find(direction_, pair));
+const ListProgress& LearningChooser::records(const game::GameWords& words) const {
+  if (recordsOf_ != words.pairs.data() || recordsGeneration_ != store_.generation() ||
+      records_.size() != words.pairs.size()) {
+    records_.clear();
+    records_.reserve(words.pairs.size());
+    for (const WordPair& pair : words.pairs) {
+      records_.push_back(store_.progress().find(direction_, pair));
+    }
+    recordsOf_ = words.pairs.data();
+    recordsGeneration_ = store_.generation();
   }
-  return records;
+  return records_;
 }
 
 void LearningChooser::startGame(const game::GameWords& words) {
@@ -192,6 +197,11 @@ std::optional<std::size_t> LearningChooser::nextWord() {
 
 void LearningChooser::judged(std::size_t pair, Judgement judgement, long long milliseconds) {
   store_.record(game_, judgement, words_->pairs[pair], milliseconds);
+  // A pair's first answer makes its record: found now, the others stay as they are.
+  if (recordsOf_ == words_->pairs.data() && recordsGeneration_ == store_.generation() &&
+      pair < records_.size() && !records_[pair]) {
+    records_[pair] = store_.progress().find(direction_, words_->pairs[pair]);
+  }
   order_.judged(pair, judgement);
   if (judgement != Judgement::right &&
       std::find(missed_.begin(), missed_.end(), pair) == missed_.end()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -92,7 +93,9 @@ class LearningChooser : public game::WordChooser {
   const std::vector<std::size_t>& missed() const { return missed_; }
 
  private:
-  ListProgress records(const game::GameWords& words) const;
+  // The records of `words`' pairs, found once and kept while the progress is not read
+  // anew: on a long list finding them is most of a game start's work.
+  const ListProgress& records(const game::GameWords& words) const;
 
   ProgressStore& store_;
   Direction direction_;
@@ -102,6 +105,9 @@ class LearningChooser : public game::WordChooser {
   int game_ = 0;
   GameOrder order_;
   std::vector<std::size_t> missed_;
+  mutable ListProgress records_;
+  mutable const WordPair* recordsOf_ = nullptr;  // the list's pairs they are of
+  mutable std::uint64_t recordsGeneration_ = 0;
 };
 
 }  // namespace learning

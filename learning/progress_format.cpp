@@ -431,8 +431,10 @@ struct LineReader {
     if (!c.word("game") || !c.tab() || !c.count(game.number) || !c.date(game.date) ||
         !c.direction(game.direction) || !c.count(game.words) || !c.count(game.right) ||
         !c.count(game.wrong) || !c.count(game.timeOuts) || !c.count(game.milliseconds) ||
-        !c.rest(game.list) || !ListName(game.list) || game.right + game.wrong != game.words ||
-        game.timeOuts > game.wrong) {
+        !c.count(game.dueAnswers) || !c.count(game.dueRight) || !c.rest(game.list) ||
+        !ListName(game.list) || game.right + game.wrong != game.words ||
+        game.timeOuts > game.wrong || game.dueAnswers > game.words ||
+        game.dueRight > game.dueAnswers || game.dueRight > game.right) {
       return false;
     }
     // Written in order of their numbers: each goes at the end.
@@ -600,7 +602,8 @@ std::string WriteProgress(const Progress& progress) {
       "tabs:\n"
       "# pair DIRECTION DIFFICULTY STABILITY FIRST-DAY LAST-DAY DUE-DAY RIGHT WRONG TIMEOUTS "
       "SHOWN ANSWER\n"
-      "# game NUMBER DATE DIRECTION WORDS RIGHT WRONG TIMEOUTS MILLISECONDS LIST\n"
+      "# game NUMBER DATE DIRECTION WORDS RIGHT WRONG TIMEOUTS MILLISECONDS DUE DUE-RIGHT "
+      "LIST\n"
       "# records COUNT, then the journal: start NUMBER DATE DIRECTION LIST, and\n"
       "# answer NUMBER DATE right|wrong|timeout MILLISECONDS SHOWN ANSWER\n";
   std::int64_t records = 0;
@@ -645,8 +648,8 @@ std::string WriteProgress(const Progress& progress) {
     AppendDate(text, game.date);
     text += '\t';
     text += DirectionName(game.direction);
-    for (std::int64_t count :
-         {game.words, game.right, game.wrong, game.timeOuts, game.milliseconds}) {
+    for (std::int64_t count : {game.words, game.right, game.wrong, game.timeOuts, game.milliseconds,
+                               game.dueAnswers, game.dueRight}) {
       text += '\t';
       AppendNumber(text, count);
     }

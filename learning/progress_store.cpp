@@ -26,7 +26,14 @@ ProgressStore::~ProgressStore() {
 void ProgressStore::refuse(const std::string& reason) {
   if (!keeping_) return;
   keeping_ = false;
-  note("the progress of this run was not kept: " + reason);
+  note(kept_ == 0 ? "the progress of this run was not kept: " + reason
+                  : "the progress of this run was kept up to answer " + std::to_string(kept_) +
+                        ", and nothing after it: " + reason);
+}
+
+std::string ProgressStore::NoNumberLeft() const {
+  return storage_.describe(Name) + " has no game number left after " + std::to_string(MaxCount) +
+         ", the largest it can keep";
 }
 
 ProgressStore::GameNumber ProgressStore::current(GameNumber game) const {
@@ -35,6 +42,7 @@ ProgressStore::GameNumber ProgressStore::current(GameNumber game) const {
 }
 
 void ProgressStore::load(Moment moment) {
+  ++generation_;
   const std::string where = storage_.describe(Name);
   std::optional<std::string> text;
   try {
@@ -119,6 +127,7 @@ void ProgressStore::setAsideDamaged(const std::string& text, const std::string& 
   }
   note(std::move(message));
   progress_ = readable;
+  ++generation_;
   progress_.compactable = false;
   stamp_ = storage_.stamp(Name);
 }
@@ -178,10 +187,19 @@ void ProgressStore::refresh() {
 void ProgressStore::writeWaiting() {
   refresh();
   if (!keeping_) return;
+  // A number past the format's limit would make the whole text unreadable: what comes
+  // before it is written, it and what follows never (another program may have taken the
+  // last number meanwhile).
+  bool overLimit = false;
+  int answers = 0;
   std::string text;
   std::set<GameNumber> written = stored_;
   for (const Line& line : waiting_) {
     const GameNumber number = current(line.game);
+    if (number > MaxCount) {
+      overLimit = true;
+      break;
+    }
     if (line.start || !written.contains(number)) {
       GameRecord game = line.start ? line.record : begun(line.game);
       game.number = number;
@@ -190,8 +208,11 @@ void ProgressStore::writeWaiting() {
     }
     if (!line.start)
       text += AnswerLine(number, line.day, line.judgement, line.pair, line.milliseconds);
+    answers += !line.start;
   }
-  if (stamp_) {
+  if (text.empty()) {
+    // Nothing that can be written.
+  } else if (stamp_) {
     storage_.append(Name, text);
   } else {
     storage_.replace(Name, WriteProgress(Progress{}) + text);
@@ -203,7 +224,7 @@ void ProgressStore::writeWaiting() {
   }
   waiting_.clear();
   stored_ = std::move(written);
-  kept_ = answers_;
+  kept_ = overLimit ? kept_ + answers : answers_;
   failure_.clear();
   onlyLocked_ = false;
   try {
@@ -211,6 +232,7 @@ void ProgressStore::writeWaiting() {
   } catch (const console::StorageError&) {
     stale_ = true;
   }
+  if (overLimit) refuse(NoNumberLeft());
 }
 
 bool ProgressStore::flush(bool wait) {
@@ -245,6 +267,7 @@ ProgressStore::GameNumber ProgressStore::startGame(Direction direction, const st
   line.record.number = line.game;
   begun_[line.game] = line.record;
   apply(line);
+  if (line.game > MaxCount) refuse(NoNumberLeft());
   if (!keeping_) return line.game;
   waiting_.push_back(line);
   flush(false);

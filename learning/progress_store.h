@@ -18,6 +18,7 @@
 // messages() says what the learner is to know of it, at any moment.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -49,6 +50,9 @@ class ProgressStore {
 
   // The progress as last read, with this run's answers.
   const Progress& progress() const { return progress_; }
+  // Changes whenever the progress is read anew: a record found in it before may then be
+  // gone. While it stays, a record once found stays where it is (answers only add).
+  std::uint64_t generation() const { return generation_; }
   console::Day today() { return storage_.today(); }
   // Begins a game in the progress, read again where it changed (another program may have
   // added to it); gives the game's number.
@@ -100,11 +104,13 @@ class ProgressStore {
   bool flush(bool wait);
   void writeWaiting();
   void refuse(const std::string& reason);
+  std::string NoNumberLeft() const;
   void note(std::string message) { notes_.push_back(std::move(message)); }
   GameNumber current(GameNumber game) const;
 
   console::Storage& storage_;
   Progress progress_;
+  std::uint64_t generation_ = 0;
   bool keeping_ = true;
   bool finished_ = false;
   std::optional<std::string> stamp_;  // of the text as last read or written

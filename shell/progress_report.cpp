@@ -200,7 +200,6 @@ std::string ProgressReport(const Progress& progress, const std::vector<WordPair>
     wrong += record->wrong;
     timeOuts += record->timeOuts;
   }
-  const long long answers = right + wrong + timeOuts;
   std::vector<const learning::GameRecord*> games;
   const std::string stored = learning::StoredListName(list);
   for (const auto& [number, game] : progress.games) {
@@ -211,10 +210,17 @@ std::string ProgressReport(const Progress& progress, const std::vector<WordPair>
   out += "Gespeelde spellen: " + std::to_string(games.size()) + "\n";
   out += "Antwoorden: " + std::to_string(right) + " goed, " + std::to_string(wrong) + " fout, " +
          std::to_string(timeOuts) + " tijd om\n";
-  // Counted from the pairs' answers, as no record keeps which were due.
+  // How much is really remembered: the answers to pairs that were due, each pair's first of
+  // its day, as the schedule aims them at 90 %. Relearning and practice ahead do not count.
+  long long dueAnswers = 0, dueRight = 0;
+  for (const learning::GameRecord* game : games) {
+    dueAnswers += game->dueAnswers;
+    dueRight += game->dueRight;
+  }
   out += "Onthouden: " +
-         (answers == 0 ? std::string("nog niet bekend")
-                       : std::to_string(Percentage(right, answers)) + " % van de antwoorden goed") +
+         (dueAnswers == 0 ? std::string("nog niet bekend")
+                          : std::to_string(Percentage(dueRight, dueAnswers)) + " % van " +
+                                std::to_string(dueAnswers) + " te herhalen paren goed") +
          " (doel: " + std::to_string(AimedRetention) + " %)\n\n";
 
   // The last 14 days, today last.

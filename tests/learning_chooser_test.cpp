@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,6 +23,7 @@
 #include "learning/progress_format.h"
 #include "learning/schedule.h"
 #include "shell/program.h"
+#include "shell/progress_report.h"
 #include "tests/game_test_player.h"
 
 namespace {
@@ -377,6 +380,46 @@ TEST(LearningChooser, KeepsEachAnswersTimeAndTheMissesOfTheGame) {
   EXPECT_EQ(chooser.missed(), (std::vector<std::size_t>{*first, *second}));
 }
 
+// The list's records are found once and kept from game to game: a pair's first answer
+// joins them at once, and another program's answers, read at the next game's start, are
+// counted as the progress has them.
+TEST(LearningChooser, TheRecordsKeptFromGameToGameAreThoseOfTheProgress) {
+  console::MemoryStorage storage(Today);
+  learning::ProgressStore store(storage);
+  learning::LearningChooser chooser(store, Direction::forward, "test.txt", 10);
+  const game::GameWords words{Pairs(20), true, {}};
+  console::VirtualConsole vc;
+  chooser.startGame(words);
+  std::set<std::size_t> mine;
+  for (int i = 0; i < 3; ++i) {
+    const auto pair = chooser.nextWord();
+    ASSERT_TRUE(pair);
+    mine.insert(*pair);
+    chooser.judged(*pair, Judgement::right, 900);
+  }
+  EXPECT_EQ(chooser.dayWork(words), (learning::DayWork{0, 7, 0}));
+  // Another KAVOR answers three more new pairs meanwhile.
+  std::set<std::size_t> theirs;
+  {
+    learning::ProgressStore other(storage);
+    const auto game = other.startGame(Direction::forward, "test.txt");
+    for (std::size_t i = 0; theirs.size() < 3; ++i) {
+      if (mine.contains(i)) continue;
+      theirs.insert(i);
+      other.record(game, Judgement::right, words.pairs[i], 900);
+    }
+  }
+  chooser.startGame(words);
+  EXPECT_EQ(chooser.dayWork(words), (learning::DayWork{0, 4, 0}));
+  for (int i = 0; i < 4; ++i) {
+    const auto pair = chooser.nextWord();
+    ASSERT_TRUE(pair);
+    EXPECT_FALSE(mine.contains(*pair) || theirs.contains(*pair)) << "new first: " << *pair;
+    chooser.judged(*pair, Judgement::right, 900);
+  }
+  EXPECT_EQ(chooser.dayWork(words), (learning::DayWork{0, 0, 0}));
+}
+
 // ---- The game's side, on the virtual machine ----
 
 // Records what the game tells it and gives the pairs of a fixed list, then nothing more.
@@ -506,18 +549,21 @@ TEST(ShuffledChooser, RoundsOfTheWholeListNeverTwiceInARow) {
 }
 
 // What a whole run of --learn on the virtual machine showed, from the title to the end:
-// the menu's two note rows each time, the words asked, and the misses screen. Each word is
-// answered wrong the first time and right when it comes back.
+// the menu's two note rows each time, the words asked (and by game), and the misses screen
+// of the last game. Each word is answered wrong the first time and right when it comes
+// back, `answerSeconds` after its field first waits; `games` games are played.
 struct LearnModeRunSeen {
   std::vector<std::string> menuNotes, menuWarnings, asked, missedRows;
   bool done = false;
+  std::vector<std::vector<std::string>> games;
 };
 
-LearnModeRunSeen PlayLearnMode(learning::Drill& drill) {
+LearnModeRunSeen PlayLearnMode(learning::Drill& drill, int games = 1, double answerSeconds = 0) {
   console::VirtualConsole vc;
   enum class Step { title, menu, game, missed, menuAgain, done } step = Step::title;
   LearnModeRunSeen seen;
   bool inField = false;
+  int played = 0;
   vc.machine.onWait([&] {
     const console::Screen& screen = vc.screen();
     switch (step) {
@@ -530,8 +576,15 @@ LearnModeRunSeen PlayLearnMode(learning::Drill& drill) {
         if (screen.textAt(9, 1, 80) != "HOOFDMENU") return;
         seen.menuNotes.push_back(screen.textAt(19, 1, 80));
         seen.menuWarnings.push_back(screen.textAt(20, 1, 80));
-        vc.machine.type(step == Step::menu ? "1" : "9");
-        step = step == Step::menu ? Step::game : Step::done;
+        if (played == games) {
+          vc.machine.type("9");
+          step = Step::done;
+        } else {
+          vc.machine.type("1");
+          seen.games.emplace_back();
+          ++played;
+          step = Step::game;
+        }
         return;
       case Step::game:
         if (screen.cursorVisible() && screen.cursorRow() == game::layout::AnswerRow) {
@@ -542,8 +595,10 @@ LearnModeRunSeen PlayLearnMode(learning::Drill& drill) {
           // Pair 0 to 9: wrong the first time, right when back.
           const bool again = std::count(seen.asked.begin(), seen.asked.end(), shown) > 0;
           seen.asked.push_back(shown);
-          vc.machine.type(again ? "woord" + shown.substr(4) : "x");
-          vc.machine.pressKey("\r");
+          seen.games.back().push_back(shown);
+          const double at = vc.machine.clock() + answerSeconds;
+          vc.machine.type(again ? "woord" + shown.substr(4) : "x", at);
+          vc.machine.pressKey("\r", at);
           return;
         }
         inField = false;
@@ -554,6 +609,7 @@ LearnModeRunSeen PlayLearnMode(learning::Drill& drill) {
         return;
       case Step::missed:
         if (!screen.textAt(6, 1, 80).starts_with("GEMIST")) return;
+        seen.missedRows.clear();
         for (int row = 6; row <= 24; ++row) seen.missedRows.push_back(screen.textAt(row, 1, 80));
         vc.machine.pressKey("\x1B");
         step = Step::menuAgain;
@@ -576,7 +632,7 @@ TEST(LearnModeRun, TheDaysWorkThenTheGameThenItsMisses) {
   drill.setAnswerSeconds(0);
   drill.learn(std::make_unique<console::MemoryStorage>(Today), Direction::forward, "les.txt", 4);
   const LearnModeRunSeen seen = PlayLearnMode(drill);
-  const auto& [menuNotes, menuWarnings, asked, missedRows, done] = seen;
+  const auto& [menuNotes, menuWarnings, asked, missedRows, done, games] = seen;
   EXPECT_TRUE(done);
   // Everything kept: no warning under the day's work.
   EXPECT_EQ(menuWarnings, std::vector<std::string>(2, ""));
@@ -598,6 +654,80 @@ TEST(LearnModeRun, TheDaysWorkThenTheGameThenItsMisses) {
   }
   EXPECT_EQ(missedRows[6], "");
   EXPECT_EQ(missedRows[18], "Esc. Terug naar hoofdmenu");
+}
+
+// The day's limit of new pairs holds over the games of a day and over runs: each pair's
+// first judged answer keeps its day in the progress, so the second game brings only the
+// rest of the day's new pairs and a later run none. Each answer's real time reaches the
+// file's games and --stats's minutes.
+TEST(LearnModeRun, TheSecondGameOfTheDayBringsOnlyTheRestOfItsNewPairs) {
+  constexpr int NewPerDay = 30;
+  constexpr double AnswerSeconds = 7;
+  const std::vector<WordPair> pairs = Pairs(100);
+  auto run = [&](console::MemoryStorage*& disk,
+                 const std::map<std::string, std::string, std::less<>>& texts, int games) {
+    learning::Drill drill;
+    drill.drillOwnList(game::OwnWords(pairs));
+    drill.setAnswerSeconds(0);
+    auto storage = std::make_unique<console::MemoryStorage>(Today);
+    storage->texts() = texts;
+    disk = storage.get();
+    drill.learn(std::move(storage), Direction::forward, "les.txt", NewPerDay);
+    LearnModeRunSeen seen = PlayLearnMode(drill, games, AnswerSeconds);
+    drill.finish();
+    EXPECT_TRUE(seen.done);
+    EXPECT_TRUE(drill.messages().empty());
+    return std::pair{seen, disk->texts()};
+  };
+  console::MemoryStorage* disk = nullptr;
+  const auto [first, texts] = run(disk, {}, 2);
+  ASSERT_EQ(first.games.size(), 2u);
+  ASSERT_EQ(first.games[0].size(), 50u);
+  const std::set<std::string> firstGame(first.games[0].begin(), first.games[0].end());
+  ASSERT_LT(firstGame.size(), std::size_t{NewPerDay}) << "the first game left no new pair";
+  const std::size_t rest = NewPerDay - firstGame.size();
+  EXPECT_EQ(first.menuNotes[0], "Vandaag te herhalen: 0, nieuw: 30, morgen te herhalen: 0");
+  EXPECT_TRUE(first.menuNotes[1].starts_with(
+      "Vandaag te herhalen: 0, nieuw: " + std::to_string(rest) + ","))
+      << first.menuNotes[1];
+  std::set<std::string> secondNew;
+  for (const std::string& shown : first.games[1]) {
+    if (!firstGame.contains(shown)) secondNew.insert(shown);
+  }
+  EXPECT_EQ(secondNew.size(), rest);
+  // Then practice ahead: every pair of the day once, the new ones again after their miss.
+  EXPECT_EQ(first.games[1].size(), NewPerDay + rest);
+
+  // Kept in the file and read back: each pair's first day, each game's time.
+  const learning::ProgressReading reading = learning::ReadProgress(texts.at("progress"));
+  ASSERT_TRUE(reading.progress) << reading.error;
+  EXPECT_EQ(reading.progress->pairs[0].size(), std::size_t{NewPerDay});
+  for (const auto& [key, pair] : reading.progress->pairs[0]) EXPECT_EQ(pair.firstAsked, Today);
+  std::int64_t milliseconds = 0;
+  for (const auto& [number, game] : reading.progress->games) {
+    EXPECT_EQ(game.words, static_cast<std::int64_t>(first.games[number - 1].size()));
+    // 7 s each, give or take a tick of the clock (1/18.2 s).
+    EXPECT_GE(game.milliseconds, game.words * 6940) << number;
+    EXPECT_LE(game.milliseconds, game.words * 7060) << number;
+    milliseconds += game.milliseconds;
+  }
+  const std::string report = shell::ProgressReport(*reading.progress, pairs, Direction::forward,
+                                                   "les.txt", Today, true, NewPerDay);
+  const std::size_t row = report.find("  vr 2026-01-02");
+  ASSERT_NE(row, std::string::npos) << report;
+  EXPECT_EQ(report.substr(row + 29, 7),
+            std::string(7 - std::to_string(std::llround(milliseconds / 60000.0)).size(), ' ') +
+                std::to_string(std::llround(milliseconds / 60000.0)))
+      << report.substr(row, 80);
+
+  // A later run the same day: no new pair is left.
+  const auto [later, laterTexts] = run(disk, texts, 1);
+  EXPECT_TRUE(later.menuNotes[0].starts_with("Vandaag te herhalen: 0, nieuw: 0,"))
+      << later.menuNotes[0];
+  ASSERT_EQ(later.games.size(), 1u);
+  for (const std::string& shown : later.games[0]) {
+    EXPECT_TRUE(firstGame.contains(shown) || secondNew.contains(shown)) << shown << " is new";
+  }
 }
 
 // Answers that cannot be kept (the disk full for a while) are told under the menu before

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -53,7 +54,7 @@ TEST(ProgressFormat, ReadsBackWhatItWritesWithTheJournalFolded) {
                       "Bär\tbeer\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("game\t1\t2025-12-29\tforward\t1\t0\t1\t0\t4200\tbuilt-in\n"),
+  EXPECT_NE(text.find("game\t1\t2025-12-29\tforward\t1\t0\t1\t0\t4200\t0\t0\tbuilt-in\n"),
             std::string::npos);
   EXPECT_TRUE(text.ends_with("records\t2\n")) << text;
 
@@ -83,6 +84,50 @@ TEST(ProgressFormat, ReadsBackWhatItWritesWithTheJournalFolded) {
   EXPECT_FALSE(again.progress->compactable);
   EXPECT_EQ(again.progress->pairs, read.pairs);
   EXPECT_EQ(again.progress->games, read.games);
+}
+
+// How much is really remembered: a game counts the answers to pairs that were due, each
+// pair's first answer of its day, and those right; a new pair, one not yet due and a
+// second answer the same day count in its words only.
+TEST(ProgressRecord, CountsTheDueAnswersEachPairsFirstOfItsDay) {
+  const WordPair pair{"Abend", "avond"};
+  struct Case {
+    const char* what;
+    std::optional<PairProgress> before;
+    std::vector<Judgement> answers;  // all on Monday
+    std::int64_t dueAnswers, dueRight;
+  };
+  auto due = [](console::Day dueDay, console::Day lastAsked) {
+    return PairProgress{1, 0, 0, lastAsked, lastAsked - 5, 5, 3, dueDay};
+  };
+  const Case cases[] = {
+      {"a new pair", std::nullopt, {Judgement::right}, 0, 0},
+      {"due today, right", due(Monday, Monday - 3), {Judgement::right}, 1, 1},
+      {"due today, wrong", due(Monday, Monday - 3), {Judgement::wrong}, 1, 0},
+      {"due today, out of time", due(Monday, Monday - 3), {Judgement::timeOut}, 1, 0},
+      {"overdue", due(Monday - 4, Monday - 7), {Judgement::right}, 1, 1},
+      {"due tomorrow", due(Monday + 1, Monday - 2), {Judgement::right}, 0, 0},
+      {"missed, then right the same day",
+       due(Monday, Monday - 3),
+       {Judgement::wrong, Judgement::right, Judgement::right},
+       1,
+       0},
+      {"already answered today", due(Monday, Monday), {Judgement::right}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Progress progress;
+    progress.games[1] = {1, Monday, Direction::forward, "les.txt"};
+    if (c.before) progress.pairs[0][learning::PairKey(pair)] = *c.before;
+    for (Judgement j : c.answers) progress.record(1, Monday, j, pair, 900);
+    const learning::GameRecord& game = progress.games.at(1);
+    EXPECT_EQ(game.dueAnswers, c.dueAnswers) << c.what;
+    EXPECT_EQ(game.dueRight, c.dueRight) << c.what;
+    // Kept in the game's line and read back.
+    const learning::ProgressReading reading =
+        learning::ReadProgress(learning::WriteProgress(progress));
+    ASSERT_TRUE(reading.progress) << c.what << ": " << reading.error;
+    EXPECT_EQ(reading.progress->games.at(1), game) << c.what;
+  }
 }
 
 TEST(ProgressFormat, DamageIsFoundAndNamedByLine) {
@@ -127,8 +172,13 @@ TEST(ProgressFormat, DamageIsFoundAndNamedByLine) {
        "line 2: damaged"},
       {head + "records\t0\n" + "answer\t7\t2025-12-29\tright\t900\tAbend\tavond\n",
        "line 3: damaged"},
-      {head + "game\t1\t2025-12-29\tforward\t3\t1\t1\t0\t0\tx\n" + end, "line 2: damaged"},
-      {head + "game\t1\t2025-12-29\tforward\t2\t1\t1\t2\t0\tx\n" + end, "line 2: damaged"},
+      {head + "game\t1\t2025-12-29\tforward\t3\t1\t1\t0\t0\t0\t0\tx\n" + end, "line 2: damaged"},
+      {head + "game\t1\t2025-12-29\tforward\t2\t1\t1\t2\t0\t0\t0\tx\n" + end, "line 2: damaged"},
+      // More due answers than words, more of them right than there are, or than right ones.
+      {head + "game\t1\t2025-12-29\tforward\t2\t1\t1\t0\t0\t3\t0\tx\n" + end, "line 2: damaged"},
+      {head + "game\t1\t2025-12-29\tforward\t2\t2\t0\t0\t0\t1\t2\tx\n" + end, "line 2: damaged"},
+      {head + "game\t1\t2025-12-29\tforward\t2\t1\t1\t0\t0\t2\t2\tx\n" + end, "line 2: damaged"},
+      {head + "game\t1\t2025-12-29\tforward\t2\t1\t1\t0\t0\tx\n" + end, "line 2: damaged"},
   };
   for (const Case& c : cases) {
     const learning::ProgressReading reading = learning::ReadProgress(c.text);

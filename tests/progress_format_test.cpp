@@ -76,6 +76,10 @@ TEST(ProgressFormatVersion1, IsReadAsItIsWithEachBoxAStartingState) {
   EXPECT_EQ(p.games.at(1),
             (learning::GameRecord{1, Monday, Direction::forward, "les.txt", 3, 1, 2, 0, 0}));
   EXPECT_EQ(p.games.at(3).words, 1);
+  EXPECT_EQ((std::array{p.games.at(3).dueAnswers, p.games.at(3).dueRight}),
+            (std::array<std::int64_t, 2>{1, 1}))
+      << "due on its day, and right";
+  EXPECT_EQ(p.games.at(1).dueAnswers, 0) << "version 1 kept none";
 
   // Written as version 2, it reads back the same.
   const std::string written = learning::WriteProgress(p);
@@ -162,11 +166,14 @@ TEST(ProgressFormat, LinesSidesAndCountsHaveBounds) {
       {pair("Abend", std::to_string(learning::MaxCount + 1) + "\t0\t0"), false},
       {pair("Abend", "99999999999999999999999\t0\t0"), false},
       {pair("Abend", "+1\t0\t0"), false},
-      {"game\t" + max + "\t2025-12-29\tforward\t" + max + "\t" + max + "\t0\t0\t0\tx\n", true},
+      {"game\t" + max + "\t2025-12-29\tforward\t" + max + "\t" + max + "\t0\t0\t0\t" + max + "\t" +
+           max + "\tx\n",
+       true},
       {"game\t" + std::to_string(learning::MaxCount + 1) +
-           "\t2025-12-29\tforward\t0\t0\t0\t0\t0\tx\n",
+           "\t2025-12-29\tforward\t0\t0\t0\t0\t0\t0\t0\tx\n",
        false},
-      {"game\t1\t2025-12-29\tforward\t0\t0\t0\t0\t0\t" + std::string(2000, 'x') + "\n", false},
+      {"game\t1\t2025-12-29\tforward\t0\t0\t0\t0\t0\t0\t0\t" + std::string(2000, 'x') + "\n",
+       false},
   };
   for (const Case& c : cases) {
     const learning::ProgressReading reading = ReadProgress(head + c.record + "records\t1\n");

@@ -52,6 +52,12 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(ProgressReport, TheFixturesWeek) {
   learning::Progress progress = Fixture();
   progress.games.at(4).milliseconds = 150000;  // two and a half minutes
+  // Of the answers to due pairs, 2 of 4 right; the other direction's game counts apart.
+  progress.games.at(1).dueAnswers = 3;
+  progress.games.at(1).dueRight = 1;
+  progress.games.at(2).dueAnswers = 1;
+  progress.games.at(2).dueRight = 1;
+  progress.games.at(3).dueAnswers = 1;
   const std::string report = shell::ProgressReport(progress, FixturePairs, Direction::forward,
                                                    "les.txt", NewYearsEve, true);
   // The day's work is the schedule's: counted as the chooser counts it.
@@ -90,7 +96,7 @@ TEST(ProgressReport, TheFixturesWeek) {
                 "\n"
                 "Gespeelde spellen: 3\n"
                 "Antwoorden: 4 goed, 4 fout, 2 tijd om\n"
-                "Onthouden: 40 % van de antwoorden goed (doel: 90 %)\n"
+                "Onthouden: 50 % van 4 te herhalen paren goed (doel: 90 %)\n"
                 "\n"
                 "De laatste 14 dagen:\n"
                 "  dag            antw.   goed   min.\n" +
@@ -117,6 +123,14 @@ TEST(ProgressReport, TheFixturesWeek) {
                                                      "les.txt", NewYearsEve, true);
   EXPECT_NE(reversed.find("de tweede kant getoond\n"), std::string::npos) << reversed;
   EXPECT_NE(reversed.find("Gespeelde spellen: 1\n"), std::string::npos) << reversed;
+  EXPECT_NE(reversed.find("Onthouden: 0 % van 1 te herhalen paren goed"), std::string::npos)
+      << reversed;
+  // No due pair answered yet: nothing to tell.
+  progress.games.at(3).dueAnswers = 0;
+  EXPECT_NE(shell::ProgressReport(progress, FixturePairs, Direction::reverse, "les.txt",
+                                  NewYearsEve, true)
+                .find("Onthouden: nog niet bekend (doel: 90 %)\n"),
+            std::string::npos);
 }
 
 // A year of games, the longest sides a list may have, a list name of wide characters and

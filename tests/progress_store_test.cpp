@@ -120,6 +120,51 @@ TEST(ProgressStore, AGameWithoutAnAnswerYetOutlivesAnotherProgramsStart) {
   EXPECT_EQ(reading.progress->games.at(b).words, 1);
 }
 
+// Game numbers stop at the format's limit: a game past it is played but not kept, and the
+// text stays readable with everything before it, whether the store finds the last number
+// taken at the start or another program takes it meanwhile.
+TEST(ProgressStore, AGamePastTheLastNumberIsRefusedAndTheTextStaysReadable) {
+  const std::int64_t last = learning::MaxCount;
+  Progress old;
+  old.games[last - 1] = {last - 1, Monday - 1, Direction::forward, "les.txt", 0, 0, 0, 0, 0};
+  const std::string refused = "memory:progress has no game number left after " +
+                              std::to_string(last) + ", the largest it can keep";
+  for (const bool meanwhile : {false, true}) {
+    SCOPED_TRACE(meanwhile ? "taken meanwhile" : "taken at the start");
+    console::MemoryStorage storage(Monday);
+    storage.texts()["progress"] = learning::WriteProgress(old);
+    learning::ProgressStore store(storage);
+    if (meanwhile) storage.holdLock(true);
+    const auto first = store.startGame(Direction::forward, "les.txt");
+    EXPECT_EQ(first, last);
+    store.record(first, Judgement::right, Word(1));
+    if (meanwhile) {
+      // Another program's game takes the last number while this one's waits for the lock.
+      storage.holdLock(false);
+      learning::ProgressStore other(storage);
+      other.record(other.startGame(Direction::forward, "les.txt"), Judgement::wrong, Word(2));
+    }
+    const auto second = store.startGame(Direction::forward, "les.txt");
+    store.record(second, Judgement::right, Word(3));
+    store.finish();
+    const auto reading = learning::ReadProgress(storage.texts().at("progress"));
+    ASSERT_TRUE(reading.progress) << reading.error;
+    ASSERT_TRUE(reading.progress->games.contains(last));
+    EXPECT_EQ(reading.progress->games.rbegin()->first, last);
+    EXPECT_EQ(reading.progress->find(Direction::forward, Word(1)) != nullptr, !meanwhile);
+    EXPECT_EQ(reading.progress->find(Direction::forward, Word(3)), nullptr);
+    EXPECT_EQ(store.messages(),
+              std::vector<std::string>{
+                  meanwhile ? "the progress of this run was not kept: " + refused
+                            : "the progress of this run was kept up to answer 1, and nothing "
+                              "after it: " +
+                                  refused});
+    // The next start reads it as whole.
+    learning::ProgressStore next(storage);
+    EXPECT_TRUE(next.messages().empty());
+  }
+}
+
 TEST(ProgressStore, AFullDiskKeepsWhatWasKeptAndSaysWhy) {
   console::MemoryStorage storage(Monday);
   learning::ProgressStore store(storage);
