@@ -190,6 +190,9 @@ double titleDrawn(PtyProgram& kavor) {
   return 1000 * std::chrono::duration<double>(lastByte - kavor.started()).count();
 }
 
+// Keys typed into the answer field and into the echo program in each run.
+constexpr int EchoPairs = 120;
+
 // Each figure with a yardstick is taken in turns with it, start for start and key for key,
 // so that the load of the moment weighs on both alike.
 Figures measureRun(const char* kavorPath, const char* cursesPath, const char* echoPath) {
@@ -226,9 +229,18 @@ Figures measureRun(const char* kavorPath, const char* cursesPath, const char* ec
   PtyProgram echo(echoPath);
   echo.waitFor("ready", 5);
   std::vector<double> latencies, echoLatencies, bytes;
-  for (int i = 0; i < 40; ++i) {
-    echoLatencies.push_back(echo.echoLatency(i % 2 ? "a" : "b"));
-    latencies.push_back(kavor.echoLatency(i % 2 ? "a" : "b"));
+  // Key for key, the two programs in turns whose order alternates pair by pair (echo first,
+  // then KAVOR first), so that neither always comes right after the other's key; enough
+  // pairs that the median stands still against a passing load.
+  for (int i = 0; i < EchoPairs; ++i) {
+    const std::string key = i % 2 ? "a" : "b";
+    if ((i / 2) % 2 == 0) {
+      echoLatencies.push_back(echo.echoLatency(key));
+      latencies.push_back(kavor.echoLatency(key));
+    } else {
+      latencies.push_back(kavor.echoLatency(key));
+      echoLatencies.push_back(echo.echoLatency(key));
+    }
   }
   echo.send("q");
   f["echo-ref"] = 1000 * median(echoLatencies);
@@ -874,7 +886,7 @@ int main(int argc, char** argv) {
       {"cpu-field", "CPU while waiting: running answer field", "%", nullptr, "< 0.5"},
       {"cpu-pause", "CPU while waiting: pause after a word", "%", nullptr, "< 0.5"},
       {"echo", "key to echo in the answer field", "ms", "echo-ref", ""},
-      {"echo-worst", "key to echo, worst of 40", "ms", nullptr, ""},
+      {"echo-worst", "key to echo, worst in a run", "ms", nullptr, ""},
       {"bytes-char", "bytes sent for a typed character", "B", nullptr, "< 16"},
       {"bytes-feedback", "bytes sent for a word's feedback", "B", nullptr, ""},
       {"bytes-repaint", "bytes sent for a full repaint", "B", nullptr, ""},

@@ -221,8 +221,8 @@ Step plainByte(std::string_view rest, InputEncoding encoding) {
 }
 
 Step decodeOne(std::string_view rest, const std::vector<KeySequence>& sequences,
-               InputEncoding encoding, bool idle) {
-  if (rest.size() > 1 || rest[0] != esc) {
+               const std::bitset<256>& leads, InputEncoding encoding, bool idle) {
+  if ((rest.size() > 1 || rest[0] != esc) && leads[static_cast<unsigned char>(rest[0])]) {
     // An entry that the bytes so far could still become outranks every later entry.
     for (const KeySequence& sequence : sequences) {
       if (sequence.bytes.empty() || sequence.bytes[0] != rest[0]) continue;
@@ -237,11 +237,11 @@ Step decodeOne(std::string_view rest, const std::vector<KeySequence>& sequences,
 // Decodes the front of `buffer` into `keys` (when given) and returns how many bytes that
 // used; `keyboardReport` is set when the terminal's answer about its keyboard was among them.
 std::size_t decode(std::string_view buffer, const std::vector<KeySequence>& sequences,
-                   InputEncoding encoding, bool idle, std::vector<std::string>* keys,
-                   bool* keyboardReport = nullptr) {
+                   const std::bitset<256>& leads, InputEncoding encoding, bool idle,
+                   std::vector<std::string>* keys, bool* keyboardReport = nullptr) {
   std::size_t position = 0;
   while (position < buffer.size()) {
-    Step step = decodeOne(buffer.substr(position), sequences, encoding, idle);
+    Step step = decodeOne(buffer.substr(position), sequences, leads, encoding, idle);
     if (step.used == 0) break;
     if (keys && !step.key.empty()) keys->push_back(std::move(step.key));
     if (keyboardReport && step.keyboardReport) *keyboardReport = true;
@@ -321,7 +321,17 @@ std::vector<KeySequence> enhancedKeyboardSequences() {
 }
 
 KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences, InputEncoding encoding)
-    : sequences_(std::move(sequences)), encoding_(encoding) {}
+    : encoding_(encoding) {
+  setSequences(std::move(sequences));
+}
+
+void KeyDecoder::setSequences(std::vector<KeySequence> sequences) {
+  sequences_ = std::move(sequences);
+  leads_.reset();
+  for (const KeySequence& sequence : sequences_) {
+    if (!sequence.bytes.empty()) leads_.set(static_cast<unsigned char>(sequence.bytes[0]));
+  }
+}
 
 void KeyDecoder::feed(std::string_view bytes) {
   buffer_.append(bytes);
@@ -334,7 +344,8 @@ void KeyDecoder::feed(std::string_view bytes, double at) {
 
 std::vector<std::string> KeyDecoder::take(bool inputIdle) {
   std::vector<std::string> keys;
-  buffer_.erase(0, decode(buffer_, sequences_, encoding_, inputIdle, &keys, &keyboardReport_));
+  buffer_.erase(0,
+                decode(buffer_, sequences_, leads_, encoding_, inputIdle, &keys, &keyboardReport_));
   return keys;
 }
 
@@ -343,7 +354,7 @@ std::vector<std::string> KeyDecoder::takeAt(double now) {
   // would after hasPartial() found none.
   std::vector<std::string> keys;
   bool report = false;
-  if (decode(buffer_, sequences_, encoding_, false, &keys, &report) == buffer_.size()) {
+  if (decode(buffer_, sequences_, leads_, encoding_, false, &keys, &report) == buffer_.size()) {
     buffer_.clear();
     keyboardReport_ = keyboardReport_ || report;
     return keys;
@@ -353,8 +364,8 @@ std::vector<std::string> KeyDecoder::takeAt(double now) {
 
 bool KeyDecoder::hasPartial() const {
   // Only what waiting would settle: an unfinished UTF-8 character is no partial.
-  return decode(buffer_, sequences_, encoding_, false, nullptr) <
-         decode(buffer_, sequences_, encoding_, true, nullptr);
+  return decode(buffer_, sequences_, leads_, encoding_, false, nullptr) <
+         decode(buffer_, sequences_, leads_, encoding_, true, nullptr);
 }
 
 double KeyDecoder::partialDeadline() const {

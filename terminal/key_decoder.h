@@ -1,6 +1,7 @@
 // Turns the bytes a terminal sends into the keyboard's key strings.
 #pragma once
 
+#include <bitset>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,7 +48,7 @@ class KeyDecoder {
   void feed(std::string_view bytes);
 
   // The sequences from now on; bytes already fed are decoded with them.
-  void setSequences(std::vector<KeySequence> sequences) { sequences_ = std::move(sequences); }
+  void setSequences(std::vector<KeySequence> sequences);
 
   // How long a trailing Esc or partial sequence waits for the rest of its bytes.
   void setEscapeDelay(double seconds) { escapeDelay_ = seconds; }
@@ -72,6 +73,9 @@ class KeyDecoder {
 
  private:
   std::vector<KeySequence> sequences_;
+  // The first bytes of the sequences: a byte that begins none (a typed letter) is decoded
+  // without a pass over the table.
+  std::bitset<256> leads_;
   InputEncoding encoding_;
   std::string buffer_;
   double escapeDelay_ = LocalEscapeDelay;

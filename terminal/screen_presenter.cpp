@@ -1,6 +1,8 @@
 #include "terminal/screen_presenter.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "console/cp437.h"
 
@@ -15,6 +17,9 @@ constexpr int ansiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // brown and the user's own palette is left alone.
 constexpr int classic256[16] = {16,  19, 34, 37, 124, 127, 130, 248,
                                 240, 63, 83, 87, 203, 207, 227, 231};
+
+// Equal cells are equal bytes, so a row is compared with memcmp.
+static_assert(std::has_unique_object_representations_v<Cell>);
 
 }  // namespace
 
@@ -135,8 +140,11 @@ std::string ScreenPresenter::frame(const Screen& screen) {
   std::string out;
   const bool everything = allUnknown_;
   for (int row = 0; row < Rows; ++row) {
-    // A row as it is shown is passed over whole: a typed key changes one cell of 2000.
-    if (!everything && std::equal(shown_[row].begin(), shown_[row].end(), &screen.at(row + 1, 1))) {
+    // A row as it is shown is passed over whole: a typed key changes one cell of 2000. The
+    // rows are compared as bytes, which the library does many at a time; cell by cell, the
+    // 24 unchanged rows cost more than all the rest of a key's echo.
+    if (!everything &&
+        std::memcmp(shown_[row].data(), &screen.at(row + 1, 1), sizeof shown_[row]) == 0) {
       continue;
     }
     for (int column = 0; column < Columns; ++column) {
