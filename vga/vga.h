@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -75,9 +76,9 @@ struct Accented {
   std::uint8_t ch;
   char letter;
   bool below;
-  std::vector<Rect> mark;
+  std::span<const Rect> mark;
 };
-const std::vector<Accented>& accentedCapitals();
+const std::array<Accented, 7>& accentedCapitals();
 
 // Every set pixel of a drawn glyph as rectangles in a cell at the origin, shades tiled;
 // nothing for other glyphs.
