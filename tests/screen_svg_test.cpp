@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/cp437.h"
 #include "console/screen.h"
+#include "vga/vga.h"
 
 namespace {
 
@@ -420,6 +423,29 @@ TEST(ScreenSvg, CursorOnlyWhereItIsShownOnTheScreen) {
   EXPECT_EQ(cursors[0].attributes.at("x"), "711");
   EXPECT_EQ(cursors[0].attributes.at("y"), "398");
   EXPECT_EQ(cursors[0].attributes.at("fill"), "#FFFF55");
+}
+
+// The look's accented capitals: every capital of the code page with a mark (the Latin-1
+// capitals it has, but Æ), each once, its mark inside the cell's columns and its rows.
+TEST(VgaAccentedCapitals, EveryMarkedCapitalOnceWithItsMarkInside) {
+  std::set<std::uint8_t> marked;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    const char32_t c = console::codePointOf(static_cast<std::uint8_t>(byte));
+    if (c >= U'À' && c <= U'Þ' && c != U'×' && c != U'Æ') marked.insert(byte);
+  }
+  ASSERT_EQ(marked.size(), 7u) << "Ç Ä Å É Ö Ü Ñ";
+  std::set<std::uint8_t> drawn;
+  for (const auto& [ch, letter, _, mark] : console::vga::accentedCapitals()) {
+    EXPECT_TRUE(drawn.insert(ch).second) << int{ch};
+    EXPECT_TRUE(letter >= 'A' && letter <= 'Z') << int{ch};
+    ASSERT_FALSE(mark.empty()) << int{ch};
+    for (const console::vga::Rect& r : mark) {
+      EXPECT_TRUE(r.x >= 0 && r.width > 0 && r.x + r.width <= console::vga::CellWidth && r.y >= 0 &&
+                  r.height > 0 && r.y + r.height <= console::vga::AccentRows)
+          << int{ch} << ": " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    }
+  }
+  EXPECT_EQ(drawn, marked);
 }
 
 }  // namespace

@@ -108,6 +108,27 @@ void addBlock(std::vector<Rect>& rects, int x0, int y0, std::uint8_t ch) {
   }
 }
 
+// Two dots over the letter's shoulders, an acute rising to the right, a ring that the A's
+// apex closes, a tilde's wave, and a cedilla's stem with its foot.
+constexpr Rect Dots[]{{2, 0, 2, 2}, {5, 0, 2, 2}};
+constexpr Rect Acute[]{{5, 0, 2, 1}, {4, 1, 2, 1}};
+constexpr Rect Ring[]{{3, 0, 3, 1}, {3, 1, 1, 1}, {5, 1, 1, 1}};
+constexpr Rect Tilde[]{{2, 1, 1, 1}, {3, 0, 2, 1}, {5, 1, 2, 1}, {7, 0, 1, 1}};
+constexpr Rect Cedilla[]{{4, 0, 2, 1}, {3, 1, 3, 1}};
+
+const std::array<Accented, 7>& accentedCapitals() {
+  static constexpr std::array<Accented, 7> capitals{{
+      {0x80, 'C', true, Cedilla},
+      {0x8E, 'A', false, Dots},
+      {0x8F, 'A', false, Ring},
+      {0x90, 'E', false, Acute},
+      {0x99, 'O', false, Dots},
+      {0x9A, 'U', false, Dots},
+      {0xA5, 'N', false, Tilde},
+  }};
+  return capitals;
+}
+
 std::vector<Rect> glyphShape(std::uint8_t ch) {
   std::vector<Rect> rects;
   if (const int shade = shadeOf(ch); shade != 0) {

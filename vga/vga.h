@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -62,6 +63,22 @@ Arms armsOf(std::uint8_t ch);
 void addBoxLines(std::vector<Rect>& rects, int x0, int y0, const Arms& a);
 // A block element (0xDB-0xDF) in the cell at (x0, y0).
 void addBlock(std::vector<Rect>& rects, int x0, int y0, std::uint8_t ch);
+
+// The accented capitals of the code page: Ä Å É Ö Ü Ñ, whose mark a browser's font sets
+// above the cell, and Ç. The PC's font squeezes them to fit, and at a small size a squeezed
+// capital reads as a small letter; a font's cedilla there is too faint to see. They are
+// drawn as their plain capital, as tall as any other, with the mark as rectangles in the
+// padding the font leaves above its capitals (under the baseline for the cedilla): x and
+// width on the cell's CellWidth columns, y and height on AccentRows rows that the picture
+// fits to that padding. (Æ has no mark and fits the cell as it is.)
+inline constexpr int AccentRows = 2;
+struct Accented {
+  std::uint8_t ch;
+  char letter;
+  bool below;
+  std::span<const Rect> mark;
+};
+const std::array<Accented, 7>& accentedCapitals();
 
 // Every set pixel of a drawn glyph as rectangles in a cell at the origin, shades tiled;
 // nothing for other glyphs.

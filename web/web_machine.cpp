@@ -50,9 +50,9 @@ std::string jsonArrays(const std::vector<std::array<int, Size>>& arrays) {
 
 // What the page needs to draw like the text mode, as JSON: cell, font, palette, blink
 // rates, the glyph of every code-page byte, the shapes of the drawn ones and the shades'
-// 4x2 tiles; the game's rows that a page short of room must still show, from the panels'
-// top to the verdict; and its right panel, for a page too narrow for both side by side.
-// The row above the German word's box, where the left panel begins.
+// 4x2 tiles, the accented capitals' marks; the game's rows that a page short of room must still
+// show, from the panels' top to the verdict; and its right panel, for a page too narrow for both
+// side by side. The row above the German word's box, where the left panel begins.
 constexpr int GameRowsFirst = game::layout::GermanRow - 3;
 // Where the screen is too narrow for its 80 columns, a game shows its left panel (the
 // word, the answer, the verdict), its rows from the panels' top, and under it the right
@@ -102,6 +102,15 @@ std::string lookDescription() {
     std::vector<std::array<int, 3>> runs;
     for (const PixelRun& run : shadeTiles()[shade - 1]) runs.push_back({run.x, run.y, run.width});
     json += (shade > 1 ? ",\"" : "\"") + std::to_string(0xAF + shade) + "\":" + jsonArrays(runs);
+  }
+  // The accented capitals: their plain letter and their mark.
+  json += "},\"accentRows\":" + std::to_string(AccentRows) + ",\"accents\":{";
+  for (const Accented& accented : accentedCapitals()) {
+    std::vector<std::array<int, 4>> rects;
+    for (const Rect& r : accented.mark) rects.push_back({r.x, r.y, r.width, r.height});
+    json += (json.back() == '{' ? "\"" : ",\"") + std::to_string(accented.ch) +
+            "\":{\"letter\":\"" + accented.letter + (accented.below ? "\",\"below\":true" : "\"") +
+            ",\"mark\":" + jsonArrays(rects) + "}";
   }
   json += "}}";
   return json;

@@ -1,7 +1,8 @@
 // A phone's soft keyboard never hides what the learner needs: whether the browser shrinks
 // the page for it or lays it over the page (the visual viewport shrinks alone), the
 // answer field, the countdown and the keys the keyboard lacks stay in sight, at a size
-// that can be read, and the whole screen comes back when the keyboard goes down.
+// that can be read. When the keyboard goes down a phone held sideways shows the whole
+// screen again; held upright it keeps the game's panels readable, the whole a tap away.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -112,6 +113,54 @@ const settled = (page, height) => waitFor(
             (window.visualViewport.offsetTop + h)) < 0.5,
     `the layout for ${height} px`, height);
 
+const clipPath = (page) =>
+    page.evaluate(() => getComputedStyle(document.getElementById("frame")).clipPath);
+
+// The keyboard has gone down. Sideways: all 25 rows again, at the cells of `before` (the
+// layout before the keyboard came up) where given. Upright the whole screen's cells would
+// be too small to read: the game's two panels stay one over the other at readable cells,
+// and a tap on the lower one shows the whole screen, another tap the panels again.
+async function keyboardDown(page, side, before) {
+  if (side) {
+    assert.equal(await clipPath(page), "none");
+    if (before) assert.deepEqual((await geometry(page)).cell, before.cell);
+    return;
+  }
+  const panels = await geometry(page);
+  await screenshot(page, "keyboard-down-upright");
+  assertInSight(panels, "upright, keyboard down");
+  assert.ok(panels.cell.width >= 7 && panels.cell.height >= 13, JSON.stringify(panels.cell));
+  if (before) assert.deepEqual(panels.cell, before.cell);
+  // Every button in sight, the key row's and the settings', is a finger's target (the
+  // mirror's, out of sight, shows only with the focus).
+  const buttons = await page.evaluate(
+      () => [...document.querySelectorAll("button")]
+                .filter((b) => !b.closest(".unseen") || b.matches(":focus"))
+                .map((b) => ({name: b.textContent, box: b.getBoundingClientRect()}))
+                .filter(({box}) => box.width > 0)
+                .map(({name, box}) => ({name, width: box.width, height: box.height})));
+  assert.ok(buttons.length > 10, JSON.stringify(buttons));
+  for (const {name, width, height} of buttons) {
+    assert.ok(width >= 44 && height >= 44, `${name}: ${width}x${height}`);
+  }
+  const lower = await page.locator("#screen-side").boundingBox();
+  await page.touchscreen.tap(lower.x + lower.width / 2, lower.y + lower.height / 2);
+  await waitFor(
+      page, () => getComputedStyle(document.getElementById("frame")).clipPath === "none",
+      "the whole screen");
+  const whole = await geometry(page);
+  assert.ok(
+      whole.shown.bottom - whole.shown.top >= 25 * whole.cell.height - 1,
+      `${JSON.stringify(whole.shown)} for cells ${JSON.stringify(whole.cell)}`);
+  assert.equal(await page.locator("#screen-side").isVisible(), false);
+  const screen = await page.locator("#screen").boundingBox();
+  await page.touchscreen.tap(screen.x + screen.width / 2, screen.y + screen.height / 2);
+  await waitFor(
+      page, () => getComputedStyle(document.getElementById("frame")).clipPath !== "none",
+      "the panels again");
+  assert.deepEqual((await geometry(page)).cell, panels.cell);
+}
+
 for (const [width, height, keyboard, side] of [[844, 390, 195, true], [390, 844, 300, false]]) {
   const way = side ? "sideways" : "upright";
   test(
@@ -127,18 +176,12 @@ for (const [width, height, keyboard, side] of [[844, 390, 195, true], [390, 844,
         if (side) {
           assert.ok(g.cell.width >= 6 && g.cell.height >= 11, JSON.stringify(g.cell));
         } else {
-          assert.ok(
-              g.cell.width >= whole.cell.width - 0.01 && g.cell.height >= whole.cell.height - 0.01,
-              `${JSON.stringify(g.cell)} against ${JSON.stringify(whole.cell)}`);
+          // The game's panels one over the other, at cells that can be read.
+          assert.ok(g.cell.width >= 7 && g.cell.height >= 13, JSON.stringify(g.cell));
         }
-        // The keyboard goes down: all 25 rows again.
         await page.setViewportSize({width, height});
         await settled(page, height);
-        const back = await geometry(page);
-        assert.equal(
-            await page.evaluate(() => getComputedStyle(document.getElementById("frame")).clipPath),
-            "none");
-        assert.deepEqual(back.cell, whole.cell);
+        await keyboardDown(page, side, whole);
         await context.close();
       });
 
@@ -155,9 +198,7 @@ for (const [width, height, keyboard, side] of [[844, 390, 195, true], [390, 844,
     await waitFor(page, () => kavor.keys().at(-1).key === "q", "the letter");
     await page.evaluate(() => window.__overlay(0));
     await settled(page, height);
-    assert.equal(
-        await page.evaluate(() => getComputedStyle(document.getElementById("frame")).clipPath),
-        "none");
+    await keyboardDown(page, side);
     await context.close();
   });
 }

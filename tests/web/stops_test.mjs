@@ -163,7 +163,13 @@ test(
       await fieldWaiting(page);
       // The keyboard takes the lower 300 px, as the browser shrinks the page for it.
       await page.setViewportSize({width: 390, height: 544});
-      await waitFor(page, () => !document.getElementById("screen-side").hidden, "the panels");
+      // The panels stand so with the keyboard down too: wait for the layout of the 544 px.
+      await waitFor(
+          page,
+          () => !document.getElementById("screen-side").hidden &&
+              document.getElementById("touch").classList.contains("keyboard") &&
+              Math.abs(document.getElementById("touch").getBoundingClientRect().bottom - 544) < 0.5,
+          "the panels over the keys");
       const sizes = await page.evaluate(() => {
         const canvas = document.getElementById("screen");
         const ratio = canvas.width / canvas.getBoundingClientRect().width;

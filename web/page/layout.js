@@ -2,7 +2,8 @@
 // (a soft keyboard may lie over the rest), the key row under the screen or beside it,
 // whichever leaves the screen larger. While a soft keyboard is up the key row keeps only
 // the keys that keyboard lacks, and in a game a screen whose cells would come out too
-// small to read shows only the rows that the game needs.
+// small to read shows only the rows that the game needs; on a narrow touch screen its two
+// panels one over the other, keyboard up or down.
 function createLayout({touchBar, keyRow, typing, side}) {
   const ReadableCell = 11;  // CSS px: the height below which a game's cells are cut to size
   const NarrowCell = 7;     // CSS px: the width below which a game's panels go one over the other
@@ -63,10 +64,12 @@ function createLayout({touchBar, keyRow, typing, side}) {
     return beside ? {...view, width: view.width - width} : {...view, height: view.height - height};
   }
 
-  // With a soft keyboard up on a narrow screen, a game's two panels go one over the
-  // other, their cells as large as the room allows, unless the learner asked for the whole.
+  // On a touch screen too narrow for 80 readable columns (a phone held upright), a game's
+  // two panels go one over the other, their cells as large as the room allows, with the
+  // soft keyboard up or down, unless the learner asked for the whole screen. Other screens
+  // stay whole: they are read once, not played against the clock.
   function splitFor(view) {
-    return inGame && touchBar.classList.contains("keyboard") && !whole && sidePanel &&
+    return inGame && !whole && sidePanel && getComputedStyle(touchBar).display !== "none" &&
         view.width / Columns < NarrowCell;
   }
 

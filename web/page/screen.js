@@ -262,12 +262,13 @@ function createScreen({frame, canvas, side, cursorBar, room, bell}) {
 }
 
 // One cell in the text mode's look, on the canvas's context at the scale it is drawn:
-// background, then a shade's tile, a drawn shape (lines, blocks) or the font's glyph.
+// background, then a shade's tile, a drawn shape (lines, blocks), an accented capital or
+// the font's glyph.
 function createPainter(context) {
   let look = null;
   let glyphs = [];  // the text of every code-page byte
   let scale = 1;
-  let squeezes = new Map(), patterns = new Map();
+  let squeezes = new Map(), marks = new Map(), patterns = new Map();
 
   function start(description) {
     look = description;
@@ -282,6 +283,7 @@ function createPainter(context) {
     scale = newScale;
     patterns = new Map();
     squeezes = new Map();
+    marks = new Map();
     context.font = (look.fontSize * scale) + "px " + look.fontFamily;
     context.textAlign = "center";
     context.textBaseline = "alphabetic";
@@ -303,7 +305,13 @@ function createPainter(context) {
       drawShape(shape, x0, y0, x1, y1);
       return;
     }
-    if (glyphs[ch] !== " ") drawGlyph(ch, x0, y0, x1, y1);
+    const accent = look.accents[ch];
+    if (accent) {
+      drawGlyph(accent.letter, x0, y0, x1, y1);
+      drawMark(accent, x0, y0, x1, y1);
+    } else if (glyphs[ch] !== " ") {
+      drawGlyph(glyphs[ch], x0, y0, x1, y1);
+    }
   }
 
   // Pixel edges are rounded, so lines meet the next cell's lines exactly.
@@ -317,32 +325,58 @@ function createPainter(context) {
     }
   }
 
-  function drawGlyph(ch, x0, y0, x1, y1) {
+  function drawGlyph(text, x0, y0, x1, y1) {
     context.save();
     context.beginPath();
     context.rect(x0, y0, x1 - x0, y1 - y0);
     context.clip();
-    const squeeze = squeezeOf(ch);
+    const squeeze = squeezeOf(text);
     context.translate((x0 + x1) / 2, y0 + look.baseline * scale);
     if (squeeze < 1) context.scale(1, squeeze);
-    context.fillText(glyphs[ch], 0, 0);
+    context.fillText(text, 0, 0);
     context.restore();
   }
 
-  // The PC's font fits every glyph into its cell, squeezing the accented capitals; a
-  // browser's font puts the dots of Ä above the cell. A glyph whose ink would leave the
+  // An accented capital's mark, in whole device pixels: above its letter in the rows that
+  // the letter leaves clear, less one between them where there are two or more, in the top
+  // row where the cell is too small to leave any; a cedilla from the letter's foot down,
+  // over three quarters of the rows under it.
+  function drawMark({letter, below, mark}, x0, y0, x1, y1) {
+    let ink = marks.get(letter);
+    if (ink === undefined) {
+      ink = context.measureText(letter);
+      marks.set(letter, ink);
+    }
+    const clear = below ?
+        Math.max(1, y1 - y0 - Math.ceil(look.baseline * scale + ink.actualBoundingBoxDescent)) :
+        Math.max(0, Math.floor(look.baseline * scale - ink.actualBoundingBoxAscent));
+    const height = below ? Math.ceil(clear * 3 / 4) :
+                           Math.max(1, clear - Math.max(clear >= 2 ? 1 : 0, Math.floor(clear / 3)));
+    const from = below ? y1 - clear : y0;
+    const sx = (x1 - x0) / look.cellWidth, rows = look.accentRows;
+    for (const [x, y, w, h] of mark) {
+      const left = x0 + Math.round(x * sx);
+      const right = Math.max(left + 1, x0 + Math.round((x + w) * sx));
+      const top = Math.floor(y * height / rows);
+      const bottom = Math.min(height, Math.max(top + 1, Math.floor((y + h) * height / rows)));
+      context.fillRect(left, from + top, right - left, bottom - top);
+    }
+  }
+
+  // A browser's font may set a glyph's ink beyond the cell (the accented capitals are
+  // drawn as their letter and a mark for that reason). A glyph whose ink would leave the
   // cell is squeezed upright about the baseline until it fits, half a pixel of the
   // 720x400 screen clear of the cell's top.
-  function squeezeOf(ch) {
-    let squeeze = squeezes.get(ch);
+  function squeezeOf(text) {
+    let squeeze = squeezes.get(text);
     if (squeeze === undefined) {
-      const ink = context.measureText(glyphs[ch]);
+      const ink = context.measureText(text);
       const above = (look.baseline - 0.5) * scale;
       const below = (look.cellHeight - look.baseline) * scale;
       squeeze = Math.min(
           1, above / Math.max(ink.actualBoundingBoxAscent, 1e-3),
           below / Math.max(ink.actualBoundingBoxDescent, 1e-3));
-      squeezes.set(ch, squeeze);
+      squeezes.set(text, squeeze);
     }
     return squeeze;
   }
