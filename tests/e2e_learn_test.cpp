@@ -24,6 +24,7 @@
 
 #include "learning/progress_format.h"
 #include "tests/file_text.h"
+#include "tests/progress_fixture.h"
 #include "tests/tmux_session.h"
 
 namespace {
@@ -699,20 +700,8 @@ TEST(LearnCommandLine, PrintWordsIsAListToStartFrom) {
 }
 
 // A progress as a learner's week leaves it, and what --stats makes of it.
-const std::string FixtureList = "Abend\tavond\nBär\tbeer\nGute Nacht\tgoedenacht\nAffe\taap\n";
-const std::string FixtureProgress =
-    "KAVOR progress 1\n"
-    "pair\tforward\t3\t2\t0\t0\t2025-12-30\tAbend\tavond\n"
-    "pair\tforward\t1\t1\t2\t1\t2025-12-31\tBär\tbeer\n"
-    "pair\tforward\t1\t0\t1\t0\t2025-12-31\tGute Nacht\tgoedenacht\n"
-    "pair\treverse\t2\t1\t0\t0\t2025-12-31\tavond\tAbend\n"
-    "game\t1\t2025-12-29\tforward\t3\t1\t2\tles.txt\n"
-    "game\t2\t2025-12-30\tforward\t2\t2\t0\tles.txt\n"
-    "game\t3\t2025-12-31\treverse\t1\t1\t0\tles.txt\n"
-    "start\t4\t2025-12-31\tforward\tles.txt\n"
-    "answer\t4\t2025-12-31\twrong\tBär\tbeer\n"
-    "answer\t4\t2025-12-31\ttimeout\tGute Nacht\tgoedenacht\n"
-    "answer\t4\t2025-12-31\tright\tBär\tbeer\n";
+using test_fixtures::FixtureList;
+using test_fixtures::FixtureProgress;
 
 TEST(LearnCommandLine, StatsShowsTheFixturesProgress) {
   Folder folder("kavor-stats");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "learning/progress_format.h"
+#include "tests/progress_fixture.h"
 
 namespace {
 
@@ -19,19 +20,7 @@ constexpr console::Day NewYearsEve = 20453;  // 2025-12-31, a Wednesday
 // The learner's list (in code page 437, as the game keeps it) and a week of its progress.
 const std::vector<WordPair> FixturePairs{
     {"Abend", "avond"}, {"B\x84r", "beer"}, {"Gute Nacht", "goedenacht"}, {"Affe", "aap"}};
-const std::string FixtureProgress =
-    "KAVOR progress 1\n"
-    "pair\tforward\t3\t2\t0\t0\t2025-12-30\tAbend\tavond\n"
-    "pair\tforward\t1\t1\t2\t1\t2025-12-31\tBär\tbeer\n"
-    "pair\tforward\t1\t0\t1\t0\t2025-12-31\tGute Nacht\tgoedenacht\n"
-    "pair\treverse\t2\t1\t0\t0\t2025-12-31\tavond\tAbend\n"
-    "game\t1\t2025-12-29\tforward\t3\t1\t2\tles.txt\n"
-    "game\t2\t2025-12-30\tforward\t2\t2\t0\tles.txt\n"
-    "game\t3\t2025-12-31\treverse\t1\t1\t0\tles.txt\n"
-    "start\t4\t2025-12-31\tforward\tles.txt\n"
-    "answer\t4\t2025-12-31\twrong\tBär\tbeer\n"
-    "answer\t4\t2025-12-31\ttimeout\tGute Nacht\tgoedenacht\n"
-    "answer\t4\t2025-12-31\tright\tBär\tbeer\n";
+using test_fixtures::FixtureProgress;
 
 learning::Progress Fixture() {
   learning::ProgressReading reading = learning::ReadProgress(FixtureProgress);
