@@ -541,26 +541,7 @@ TEST(OwnListGame, StrasseIsRightForStrasseWithSharpS) {
                               {}};
   for (const std::string& typed : {std::string("strasse"), std::string("stra\xE1"
                                                                        "e")}) {
-    console::VirtualConsole vc;
-    console::Screen asked, judged;
-    bool typedIn = false, seen = false;
-    vc.machine.onWait([&] {
-      const console::Screen& screen = vc.screen();
-      if (seen) return;
-      if (!typedIn && screen.cursorVisible() && screen.cursorRow() == AnswerRow) {
-        asked = screen;
-        for (char key : typed) vc.machine.pressKey(std::string(1, key));
-        vc.machine.pressKey(Enter);
-        typedIn = true;
-      } else if (typedIn && TextAt(screen, VerdictRow, 1, 79) != std::string(79, ' ')) {
-        judged = screen;
-        seen = true;
-        vc.machine.pressKey("\x1B");
-      }
-    });
-    vc.machine.setTimeLimit(vc.machine.clock() + 600);
-    game::UniformChooser chooser;
-    game::PlayGame(words, chooser);
+    const auto [asked, judged, seen] = game_test::PlayOneWord(words, typed);
     ASSERT_TRUE(seen) << tests::Escaped(typed);
     EXPECT_EQ(TextAt(asked, AnswerRow, CentredColumn(7), 7), "S.....E");
     EXPECT_EQ(TextAt(judged, AnswerRow, CentredColumn(7), 7), "STRASSE");

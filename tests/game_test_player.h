@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "console/screen.h"
 #include "console/virtual_machine.h"
+#include "game/game.h"
 #include "game/game_layout.h"
 #include "kit/publisher_notice.h"
 #include "tests/screen_image.h"
@@ -139,6 +140,38 @@ inline bool PromptShown(const console::Screen& screen) {
     }
   }
   return true;
+}
+
+// One word of a game on `words`, on the virtual machine: the learner types `typed` (each
+// byte a key) and Enter into the first field, then Esc once it is judged. What was seen:
+// the field as asked, and the screen with its verdict (`seen` false where none came).
+struct OneWord {
+  console::Screen asked, judged;
+  bool seen = false;
+};
+
+inline OneWord PlayOneWord(const game::GameWords& words, const std::string& typed) {
+  console::VirtualConsole vc;
+  OneWord word;
+  bool typedIn = false;
+  vc.machine.onWait([&] {
+    const console::Screen& screen = vc.screen();
+    if (word.seen) return;
+    if (!typedIn && screen.cursorVisible() && screen.cursorRow() == game::layout::AnswerRow) {
+      word.asked = screen;
+      vc.machine.type(typed);
+      vc.machine.pressKey("\r");
+      typedIn = true;
+    } else if (typedIn && TextAt(screen, game::layout::VerdictRow, 1, 79) != std::string(79, ' ')) {
+      word.judged = screen;
+      word.seen = true;
+      vc.machine.pressKey("\x1B");
+    }
+  });
+  vc.machine.setTimeLimit(vc.machine.clock() + 600);
+  game::UniformChooser chooser;
+  game::PlayGame(words, chooser);
+  return word;
 }
 
 // ---- The player ----

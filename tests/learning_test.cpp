@@ -348,36 +348,10 @@ TEST(AnswerRules, OwnListsFoldAccentsAndShowTheirSpaces) {
   EXPECT_FALSE(game::Matches("goede  avond", "goede avond", true));
 }
 
-// A game on an own list, on the virtual machine: the learner types `typed` into every
-// field; gives the screen of the first judged word.
-console::Screen PlayOneWord(const game::GameWords& words, const std::string& typed) {
-  console::VirtualConsole vc;
-  console::Screen judged;
-  bool typedIn = false, seen = false;
-  vc.machine.onWait([&] {
-    const console::Screen& screen = vc.screen();
-    if (seen) return;
-    if (!typedIn && screen.cursorVisible() && screen.cursorRow() == game::layout::AnswerRow) {
-      vc.machine.type(typed);
-      vc.machine.pressKey("\r");
-      typedIn = true;
-    } else if (typedIn &&
-               game_test::TextAt(screen, game::layout::VerdictRow, 1, 79) != std::string(79, ' ')) {
-      judged = screen;
-      seen = true;
-      vc.machine.pressKey("\x1B");
-    }
-  });
-  vc.machine.setTimeLimit(vc.machine.clock() + 600);
-  game::UniformChooser chooser;
-  game::PlayGame(words, chooser);
-  return judged;
-}
-
 TEST(OwnListGame, TheTemplateShowsTheSpaceAndSmallAccentsCount) {
   using game::layout::CentredColumn;
   const game::GameWords words{{{"Guten Abend", "goede b\x84r"}}, true, {}};  // goede bär
-  const console::Screen judged = PlayOneWord(words, "goede b\x84r");
+  const console::Screen judged = game_test::PlayOneWord(words, "goede b\x84r").judged;
   EXPECT_EQ(game_test::TextAt(judged, game::layout::GermanRow, CentredColumn(11), 11),
             "Guten Abend");
   EXPECT_EQ(game_test::TextAt(judged, game::layout::RightAnswerRow, CentredColumn(9), 9),
@@ -385,7 +359,7 @@ TEST(OwnListGame, TheTemplateShowsTheSpaceAndSmallAccentsCount) {
   EXPECT_NE(game_test::TextAt(judged, game::layout::VerdictRow, 1, 79).find("GOED"),
             std::string::npos);
 
-  const console::Screen wrong = PlayOneWord(words, "");
+  const console::Screen wrong = game_test::PlayOneWord(words, "").judged;
   EXPECT_EQ(game_test::TextAt(wrong, game::layout::AnswerRow, CentredColumn(9), 9), "G.... ..R");
   EXPECT_NE(game_test::TextAt(wrong, game::layout::VerdictRow, 1, 79).find("FOUT"),
             std::string::npos);
